@@ -1,0 +1,26 @@
+# The two commands a fresh Debian machine needs: `make demo` and `make test`.
+# Each installs, configures and builds whatever is missing first.
+PRESET := mingw-i686
+BUILD  := build
+
+.PHONY: all setup configure build demo test clean
+
+all: build
+
+setup:
+	bash scripts/setup.sh
+
+configure: setup
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake --preset $(PRESET); fi
+
+build: configure
+	cmake --build --preset $(PRESET) --parallel
+
+test: build
+	bash scripts/with-wine.sh ctest --preset $(PRESET)
+
+demo: build
+	bash scripts/with-wine.sh bash scripts/demo.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,44 @@
+#pragma once
+// The existence test ("a file, not a directory, is there; links are
+// followed"), split into the decision and the three file-system calls it asks
+// about, so that every branch can be driven by recorded answers.
+#include <windows.h>
+
+#include <string>
+
+struct TAttributeAnswer {
+  bool Succeeded = false;
+  DWORD Attributes = 0;  // valid when Succeeded
+  DWORD Error = 0;       // valid when !Succeeded
+};
+
+struct TFindAnswer {
+  bool Found = false;
+  DWORD Attributes = 0;  // of the entry found
+};
+
+struct TOpenAnswer {
+  bool Succeeded = false;
+  DWORD Error = 0;  // valid when !Succeeded
+};
+
+class IFileProbe {
+public:
+  virtual TAttributeAnswer QueryAttributes(const std::wstring& path) = 0;
+  virtual TFindAnswer FindEntry(const std::wstring& path) = 0;
+  virtual TOpenAnswer OpenForReading(const std::wstring& path) = 0;
+
+protected:
+  ~IFileProbe() = default;
+};
+
+// GetFileAttributesW, FindFirstFileW and CreateFileW; every handle is closed
+// before the answer is returned.
+class TSystemFileProbe final : public IFileProbe {
+public:
+  TAttributeAnswer QueryAttributes(const std::wstring& path) override;
+  TFindAnswer FindEntry(const std::wstring& path) override;
+  TOpenAnswer OpenForReading(const std::wstring& path) override;
+};
+
+bool FileExists(const std::wstring& path, IFileProbe& probe);

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a command with Wine ready: a private 32-bit prefix inside the build
+# folder, a display (its own Xvfb when DISPLAY is unset), and a persistent,
+# warmed-up wineserver. Everything it started is stopped when it returns.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VARNEL_BUILD_DIR:-$root/build}
+
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: nothing here needs them, and asking for them would prompt.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes its user locale from these; case-insensitive comparisons depend on it.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" >/dev/null 2>&1 || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r display_number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$display_number"
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "with-wine: creating the Wine prefix $WINEPREFIX (once)"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+
+# A persistent server, warmed up once with its output thrown away: otherwise
+# Wine's helper processes hold each test's output pipe until the server idles
+# out, and CTest waits seconds per test, or hangs.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 || true
+
+"$@"
