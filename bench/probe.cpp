@@ -234,19 +234,26 @@ bool FileSize(const std::wstring& path, ULONGLONG& size) {
 const char* Verdict(bool met) { return met ? "met" : "missed"; }
 
 int Usage() {
-  std::fprintf(stderr, "usage: varnel_probe <Varnel.exe> <baseline.exe> [--pairs N]\n");
+  std::fprintf(stderr, "usage: varnel_probe <Varnel.exe> <baseline.exe> [--pairs N] [--each]\n");
   return 2;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3 && argc != 5) return Usage();
+  if (argc < 3) return Usage();
   int pairs = KDefaultPairs;
-  if (argc == 5) {
-    if (std::wstring(argv[3]) != L"--pairs") return Usage();
-    pairs = static_cast<int>(std::wcstol(argv[4], nullptr, 10));
-    if (pairs < 1) return Usage();
+  bool each = false;
+  for (int i = 3; i < argc; ++i) {
+    const std::wstring option = argv[i];
+    if (option == L"--each") {
+      each = true;
+    } else if (option == L"--pairs" && i + 1 < argc) {
+      pairs = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+      if (pairs < 1) return Usage();
+    } else {
+      return Usage();
+    }
   }
   const std::wstring varnelSource = argv[1];
   const std::wstring baselineSource = argv[2];
@@ -282,6 +289,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!RunOnce(clock, varnel, L"\"" + varnel + L"\"" + arguments, a)) return 1;
     if (!RunOnce(clock, baseline, L"\"" + baseline + L"\"" + arguments, b)) return 1;
     if (pair < 0) continue;
+    if (each) {
+      std::printf("pair %2d: start-up %.1f / %.1f ms, peak working set %.0f / %.0f KiB, close %.1f / %.1f ms\n",
+                  pair + 1, a.StartupMs, b.StartupMs, a.PeakWorkingSetKiB, b.PeakWorkingSetKiB, a.CloseMs, b.CloseMs);
+    }
     varnelRuns.Add(a);
     baselineRuns.Add(b);
     startupRatios.push_back(a.StartupMs / b.StartupMs);

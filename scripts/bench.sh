@@ -2,7 +2,8 @@
 # Compares the built Varnel.exe with the plain baseline window: start-up,
 # peak working set, close time and file size. Runs inside with-wine.sh,
 # which has the display, the prefix and a warmed wineserver ready.
-# VARNEL_BENCH_PAIRS raises (or, for a quick look, lowers) the pair count.
+# VARNEL_BENCH_PAIRS raises (or, for a quick look, lowers) the pair count;
+# any arguments go to the probe (--each prints every pair).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,4 +22,4 @@ done
 # Wine sees the Unix root as drive Z:.
 windows_path() { local p="Z:$1"; printf '%s' "${p//\//\\}"; }
 
-wine "$probe" "$(windows_path "$varnel")" "$(windows_path "$baseline")" --pairs "${VARNEL_BENCH_PAIRS:-15}"
+wine "$probe" "$(windows_path "$varnel")" "$(windows_path "$baseline")" --pairs "${VARNEL_BENCH_PAIRS:-15}" "$@"
