@@ -24,3 +24,14 @@ demo: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Release tooling: start-up benchmark, static checks, the zip for users.
+.PHONY: bench lint dist
+bench: build
+	bash scripts/with-wine.sh bash scripts/bench.sh
+
+lint: configure
+	bash scripts/lint.sh
+
+dist: build
+	bash scripts/dist.sh

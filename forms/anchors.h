@@ -1,0 +1,33 @@
+#pragma once
+// Anchor arithmetic, free of any window: where a control goes when its parent's
+// client area changes size or DPI. Every result is computed afresh from the
+// 96-DPI design values, so repeated resizing never drifts through rounding.
+
+struct TBounds {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TBounds& o) const {
+    return Left == o.Left && Top == o.Top && Width == o.Width && Height == o.Height;
+  }
+};
+
+struct TExtent {
+  int Width = 0, Height = 0;
+};
+
+enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+constexpr int kDesignDpi = 96;
+
+// MulDiv semantics: rounded half away from zero, exact for 96.
+int ScaleForDpi(int designValue, int dpi);
+
+// Scales edges, not sizes, so that neighbouring controls stay flush.
+TBounds ScaleBounds(const TBounds& design, int dpi);
+
+// design: the control's bounds at 96 DPI within a parent whose client area
+// measured designClient at 96 DPI. client: the parent's client area now, in
+// pixels at dpi. A side that is anchored keeps its distance to that side of
+// the parent; anchored on both sides, the control stretches. With neither
+// side of an axis anchored, the control keeps its relative position.
+TBounds AnchoredBounds(const TBounds& design, TAnchors anchors, TExtent designClient, TExtent client, int dpi);

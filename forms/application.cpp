@@ -1,0 +1,69 @@
+#include "application.h"
+
+#include <commctrl.h>
+
+#include "dyn_api.h"
+#include "form.h"
+
+namespace {
+TApplication gApplication;
+}
+
+TApplication* const Application = &gApplication;
+
+TApplication::TApplication() : TComponent(nullptr, L"Application") {}
+
+void TApplication::Initialize() {
+  // The exe is placed in other programs' folders, where anyone may drop a
+  // DLL: libraries loaded from now on come from the system folder only.
+  if (DynApi().SetDefaultDllDirectories) DynApi().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+
+  // Registers the version-6 control classes that the manifest asks for.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                          ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+  FSmallIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                               ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FMainForm->Show();
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TForm* form = TForm::FromWindow(msg.hwnd);
+    if (form && form->PreTranslateMessage(msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    if (form) form->SyncDefaultFrame();
+  }
+}
+
+std::wstring TApplication::ExeName() const { return ModuleFileName(nullptr); }
+
+std::wstring ModuleFileName(HMODULE module) {
+  // GetModuleFileNameW cuts a long path to the buffer and says so only
+  // through the returned length; a cut path would name the wrong target.
+  std::wstring path(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(path.size());
+    const DWORD length = ::GetModuleFileNameW(module, path.data(), size);
+    if (length == 0) return std::wstring();
+    if (length < size) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+void TApplication::Fail(const char* message) {
+  const std::string text(message);
+  std::wstring wide(text.begin(), text.end());
+  ::OutputDebugStringW(wide.c_str());
+  ::MessageBoxW(nullptr, wide.c_str(), L"Layout error", MB_ICONERROR | MB_OK);
+  ::ExitProcess(1);
+}

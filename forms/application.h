@@ -1,0 +1,60 @@
+#pragma once
+// The application object: the process's single owner of its forms, its icon
+// and its message loop.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "component.h"
+
+class TForm;
+
+class TApplication final : public TComponent {
+public:
+  TApplication();
+
+  // Process-wide set-up; call first.
+  void Initialize();
+
+  bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
+  void SetMainFormOnTaskBar(bool value) { FMainFormOnTaskBar = value; }
+
+  // Constructs a form of class T owned by the application; the first becomes
+  // the main form. A layout that does not fit the class ends the program with
+  // a message: it is a programming error, never a user's.
+  template <typename T>
+  void CreateForm(T*& reference) {
+    try {
+      T* form = new T(this);
+      form->CheckFieldsBound();
+      if (!FMainForm) FMainForm = form;
+      reference = form;
+    } catch (const std::exception& error) {
+      Fail(error.what());
+    }
+  }
+
+  // Shows the main form and dispatches messages until it is closed.
+  void Run();
+
+  TForm* MainForm() const { return FMainForm; }
+  // The full path of the running exe, however long.
+  std::wstring ExeName() const;
+
+  HICON Icon() const { return FIcon; }
+  HICON SmallIcon() const { return FSmallIcon; }
+
+private:
+  [[noreturn]] static void Fail(const char* message);
+
+  bool FMainFormOnTaskBar = false;
+  TForm* FMainForm = nullptr;
+  HICON FIcon = nullptr;       // shared resource icons: never destroyed
+  HICON FSmallIcon = nullptr;
+};
+
+extern TApplication* const Application;
+
+// The full path of a module, growing the buffer until the path fits.
+std::wstring ModuleFileName(HMODULE module);

@@ -1,0 +1,93 @@
+#include "controls.h"
+
+#include "form.h"
+
+TControl::TControl(TForm* owner, std::wstring name) : TComponent(owner, std::move(name)), FForm(owner) {}
+
+bool TControl::Enabled() const { return FHandle && ::IsWindowEnabled(FHandle); }
+
+void TControl::SetEnabled(bool enabled) {
+  ::EnableWindow(FHandle, enabled ? TRUE : FALSE);
+  Form().ControlStateChanged();
+}
+
+std::wstring TControl::WindowText() const {
+  const int length = ::GetWindowTextLengthW(FHandle);
+  if (length <= 0) return std::wstring();
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = ::GetWindowTextW(FHandle, text.data(), length + 1);
+  text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  return text;
+}
+
+void TControl::SetWindowText(const std::wstring& text) { ::SetWindowTextW(FHandle, text.c_str()); }
+
+void TControl::SetDesign(const TBounds& bounds, TAnchors anchors, int tabOrder) {
+  FDesignBounds = bounds;
+  FAnchors = anchors;
+  FTabOrder = tabOrder;
+}
+
+void TControl::CreateHandle(HWND parent, int id, HFONT font) {
+  // The menu argument of a child window carries its control ID.
+  FHandle = ::CreateWindowExW(ExStyle(), WindowClass(), FInitialText.c_str(), WS_CHILD | WS_VISIBLE | Style(), 0, 0,
+                              0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              ::GetModuleHandleW(nullptr), nullptr);
+  if (!FHandle) throw TLayoutError("cannot create the control " + std::string(Name().begin(), Name().end()));
+  FontChanged(font);
+  HandleCreated();
+}
+
+void TControl::PlaceAt(const TBounds& bounds) {
+  ::SetWindowPos(FHandle, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::FontChanged(HFONT font) {
+  ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TLabel::SetCaption(const std::wstring& caption) {
+  SetWindowText(caption);
+  PlaceAt(FPlacedAt);
+}
+
+void TLabel::PlaceAt(const TBounds& bounds) {
+  FPlacedAt = bounds;
+  TBounds fitted = bounds;
+  const HDC dc = ::GetDC(Handle());
+  if (dc) {
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    const std::wstring caption = WindowText();
+    RECT extent{0, 0, 0, 0};
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Handle(), dc);
+    fitted.Width = extent.right - extent.left;
+    if (extent.bottom - extent.top > fitted.Height) fitted.Height = extent.bottom - extent.top;
+  }
+  TControl::PlaceAt(fitted);
+}
+
+void TEdit::HandleCreated() {
+  // Zero lifts the typing limit of 32,767 characters to the maximum, so a whole
+  // command line can be edited.
+  ::SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
+}
+
+void TEdit::SelectAll() { ::SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
+void TButton::SetDefault(bool value) {
+  FDefault = value;
+  if (Handle()) Form().ControlStateChanged();
+}
+
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TButton::ShowAsDefault(bool value) {
+  const LONG_PTR style = ::GetWindowLongPtrW(Handle(), GWL_STYLE);
+  const bool shown = (style & 0x0F) == BS_DEFPUSHBUTTON;
+  if (shown != value) ::SendMessageW(Handle(), BM_SETSTYLE, value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}

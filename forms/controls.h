@@ -1,0 +1,116 @@
+#pragma once
+// The controls a layout can hold. Each wraps one child window of its form;
+// the form destroys the child windows, so the wrappers never do.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "anchors.h"
+#include "component.h"
+
+class TForm;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TControl : public TComponent {
+public:
+  TControl(TForm* owner, std::wstring name);
+
+  // Null until the form has built its children.
+  HWND Handle() const { return FHandle; }
+
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  // The window text: Caption for labels and buttons, Text for edits.
+  std::wstring WindowText() const;
+  void SetWindowText(const std::wstring& text);
+
+  TBounds DesignBounds() const { return FDesignBounds; }
+  TAnchors Anchors() const { return FAnchors; }
+  int TabOrder() const { return FTabOrder; }  // -1: not a tab stop
+
+  // Set from the layout before the window exists.
+  void SetDesign(const TBounds& bounds, TAnchors anchors, int tabOrder);
+  void SetInitialText(std::wstring text) { FInitialText = std::move(text); }
+
+  void CreateHandle(HWND parent, int id, HFONT font);
+  // Bounds computed by the form's anchor layout, in pixels.
+  virtual void PlaceAt(const TBounds& bounds);
+  virtual void FontChanged(HFONT font);
+
+protected:
+  virtual const wchar_t* WindowClass() const = 0;
+  virtual DWORD Style() const = 0;
+  virtual DWORD ExStyle() const { return 0; }
+  virtual void HandleCreated() {}
+
+  TForm& Form() const { return *FForm; }
+
+private:
+  TForm* FForm;
+  HWND FHandle = nullptr;  // owned by the form's window
+  TBounds FDesignBounds;
+  TAnchors FAnchors = akLeft | akTop;
+  int FTabOrder = -1;
+  std::wstring FInitialText;
+};
+
+// Static text that sizes itself to its caption, on one line: a fixed width
+// would cut the caption wherever the font is wider than the design's.
+class TLabel final : public TControl {
+public:
+  using TControl::TControl;
+  std::wstring Caption() const { return WindowText(); }
+  void SetCaption(const std::wstring& caption);
+  void PlaceAt(const TBounds& bounds) override;
+
+protected:
+  const wchar_t* WindowClass() const override { return L"STATIC"; }
+  DWORD Style() const override { return SS_LEFTNOWORDWRAP; }
+
+private:
+  TBounds FPlacedAt;
+};
+
+class TEdit final : public TControl {
+public:
+  using TControl::TControl;
+  std::wstring Text() const { return WindowText(); }
+  void SetText(const std::wstring& text) { SetWindowText(text); }
+  void SelectAll();
+
+protected:
+  const wchar_t* WindowClass() const override { return L"EDIT"; }
+  DWORD Style() const override { return WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT; }
+  DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }
+  void HandleCreated() override;
+};
+
+class TButton final : public TControl {
+public:
+  using TControl::TControl;
+  std::wstring Caption() const { return WindowText(); }
+  void SetCaption(const std::wstring& caption) { SetWindowText(caption); }
+
+  // Default: Enter clicks it while focus is on no other button. Cancel: Esc clicks it.
+  bool Default() const { return FDefault; }
+  void SetDefault(bool value);
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool value) { FCancel = value; }
+
+  TNotifyEvent OnClick;
+  void Click();
+
+  // Shows or hides the default frame.
+  void ShowAsDefault(bool value);
+
+protected:
+  const wchar_t* WindowClass() const override { return L"BUTTON"; }
+  DWORD Style() const override { return WS_TABSTOP | BS_PUSHBUTTON; }
+
+private:
+  bool FDefault = false;
+  bool FCancel = false;
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+
+// The DPI a window is shown at: its monitor's where the system knows
+// per-monitor DPI, otherwise the system DPI.
+int WindowDpi(HWND window);
+
+// Outer size of a window whose client area is clientWidth x clientHeight.
+SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);

@@ -1,0 +1,101 @@
+#pragma once
+// A top-level window built from a layout resource named after its class in
+// capital letters. The derived class binds its fields to the controls by name
+// (Field<T>), and the layout binds the buttons' OnClick to the class's
+// handlers by name, through the table the class hands to this constructor.
+#include <windows.h>
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "component.h"
+#include "controls.h"
+#include "gdi_handles.h"
+#include "layout.h"
+
+class TForm;
+
+struct THandlerBinding {
+  const wchar_t* Name;
+  void (*Invoke)(TForm& form, TObject* Sender);
+};
+
+// The thunk that lets a table of plain data call a derived class's method.
+template <typename T, void (T::*Method)(TObject*)>
+void InvokeHandler(TForm& form, TObject* Sender) {
+  (static_cast<T&>(form).*Method)(Sender);
+}
+
+class TForm : public TComponent {
+public:
+  // className: the form's class as the layout names it (say "Tf_Main"); the
+  // layout is the RCDATA resource of that name in capital letters.
+  TForm(TComponent* _Owner, const std::wstring& className, std::initializer_list<THandlerBinding> handlers);
+  // The same with the layout given as text, for tests.
+  TForm(TComponent* _Owner, const std::wstring& className, const std::wstring& layoutText,
+        std::initializer_list<THandlerBinding> handlers);
+  ~TForm() override;
+
+  // Null once the window has been destroyed.
+  HWND Handle() const { return FHandle; }
+  std::wstring Caption() const;
+  int Dpi() const { return FDpi; }
+
+  void Show();
+  // Closes the window; closing the application's main form ends the program.
+  void Close();
+
+  // Throws TLayoutError if the class left a control of the layout without a field.
+  void CheckFieldsBound() const;
+
+  // Message-loop hooks. Dialog keys: true when the message was consumed.
+  bool PreTranslateMessage(MSG& msg);
+  // Keeps the default frame on the button that Enter would click.
+  void SyncDefaultFrame();
+  void ControlStateChanged();
+
+  // The live form that owns the window (a form's own window or any descendant).
+  static TForm* FromWindow(HWND window);
+
+protected:
+  template <typename T>
+  T* Field(const wchar_t* name) {
+    T* control = dynamic_cast<T*>(FindBindable(name));
+    if (!control) FailField(name);
+    return control;
+  }
+
+private:
+  void Build(const std::wstring& className, const std::wstring& layoutText,
+             std::initializer_list<THandlerBinding> handlers);
+  void CreateControls(std::initializer_list<THandlerBinding> handlers);
+  void CreateWindowAndChildren(const std::wstring& className);
+  TControl* FindBindable(const wchar_t* name);
+  [[noreturn]] void FailField(const wchar_t* name) const;
+
+  void ApplyDpi(int dpi);
+  void LayoutControls();
+  void FocusFirstControl();
+  void FocusControl(HWND control, bool selectText);
+  TButton* EnterButton() const;
+  TButton* DefaultButton() const;
+  TButton* CancelButton() const;
+  TButton* ButtonOf(HWND window) const;
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  TLayout FLayout;
+  HWND FHandle = nullptr;
+  int FDpi = kDesignDpi;
+  TFontHandle FFont;
+  std::vector<TControl*> FControls;      // layout order; owned as components
+  std::vector<TControl*> FTabOrder;      // tab stops in tab order
+  std::set<std::wstring> FBoundFields;
+  HWND FLastFocus = nullptr;
+  HWND FFocusSeen = nullptr;
+  int FColor = COLOR_BTNFACE;
+  int FFontColor = COLOR_WINDOWTEXT;
+};

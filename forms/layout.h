@@ -1,0 +1,64 @@
+#pragma once
+// The text format in which a form's layout is stored as a resource.
+//
+//   # comment
+//   form f_Main : Tf_Main          the form's instance and class name, first
+//     Caption     = "Main"         a string: "..." with \" and \\ escapes
+//     ClientWidth = 300            an integer
+//     Color       = clBtnFace      an identifier from the property's own list
+//     DesignSize  = 300, 80        a pair
+//   button b_Ok                    a control: label, edit or button, and its name
+//     Anchors     = [left, top]    a set
+//     Default     = true           a boolean
+//     OnClick     = b_OkClick      a handler, bound by name
+//
+// Every property belongs to the latest header. Anything the format does not
+// know (a kind, a property, a value of the wrong type or outside its list, a
+// repeated name or property) is a programming error: ParseLayout throws
+// TLayoutError naming the line.
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TLayoutError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TValueKind { Integer, Boolean, String, Identifier, Set, Pair };
+
+struct TLayoutValue {
+  TValueKind Kind = TValueKind::Integer;
+  int Integer = 0;
+  bool Boolean = false;
+  std::wstring Text;                // String and Identifier
+  std::vector<std::wstring> Items;  // Set
+  int First = 0, Second = 0;        // Pair
+  int Line = 0;
+};
+
+struct TLayoutObject {
+  std::wstring Kind;  // "form", "label", "edit", "button"
+  std::wstring Name;
+  std::wstring ClassName;  // form only
+  int Line = 0;
+  std::map<std::wstring, TLayoutValue> Properties;
+
+  bool Has(const std::wstring& property) const { return Properties.count(property) != 0; }
+  int Integer(const std::wstring& property, int fallback) const;
+  bool Boolean(const std::wstring& property, bool fallback) const;
+  std::wstring Text(const std::wstring& property, const std::wstring& fallback = std::wstring()) const;
+  std::vector<std::wstring> Items(const std::wstring& property, const std::vector<std::wstring>& fallback) const;
+};
+
+struct TLayout {
+  TLayoutObject Form;
+  std::vector<TLayoutObject> Controls;  // in the order they are written
+};
+
+TLayout ParseLayout(std::wstring_view text);
+
+// Converts the resource's UTF-8 bytes; an invalid sequence is a TLayoutError.
+std::wstring LayoutTextFromUtf8(std::string_view bytes);

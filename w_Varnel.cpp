@@ -1,0 +1,37 @@
+#include "w_Varnel.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "application.h"
+#include "passed_commandline.h"
+#include "renamed_target.h"
+
+Tf_Varnel* f_Varnel = nullptr;
+
+Tf_Varnel::Tf_Varnel(TComponent* _Owner)
+    : TForm(_Owner, L"Tf_Varnel",
+            {{L"b_StartClick", &InvokeHandler<Tf_Varnel, &Tf_Varnel::b_StartClick>},
+             {L"b_exitClick", &InvokeHandler<Tf_Varnel, &Tf_Varnel::b_exitClick>}}),
+      l_Commandline(Field<TLabel>(L"l_Commandline")),
+      ed_Commandline(Field<TEdit>(L"ed_Commandline")),
+      b_Start(Field<TButton>(L"b_Start")),
+      b_exit(Field<TButton>(L"b_exit")) {
+  const std::wstring rawCommandLine = ::GetCommandLineW();
+  const std::wstring ownPath = Application->ExeName();
+  ed_Commandline->SetText(GetPassedCommandline(rawCommandLine, ownPath));
+  const TRenamedTarget target = GetRenamedTarget(ownPath);
+  b_Start->SetCaption(L"Start " + target.FileName);
+  FExeRenamed = target.FullPath;
+  b_Start->SetEnabled(target.Exists);
+  // With Start disabled, Enter falls to Exit; Start itself stays default.
+  b_exit->SetDefault(!b_Start->Enabled());
+}
+
+void Tf_Varnel::b_StartClick(TObject* /*Sender*/) {
+  // The shell reports a failed launch itself, owned by this window; the
+  // result is not needed, and the window stays open for another start.
+  ::ShellExecuteW(Handle(), nullptr, FExeRenamed.c_str(), ed_Commandline->Text().c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+void Tf_Varnel::b_exitClick(TObject* /*Sender*/) { Close(); }
