@@ -1,0 +1,148 @@
+// Real key presses (SendInput) on the foreground window: Enter, Esc, Tab,
+// typing, and the accelerator that an "&" in the target's name creates.
+#include <gtest/gtest.h>
+
+#include "varnel_rig.h"
+
+namespace e2e {
+namespace {
+
+// Negative checks need a quiet spell long enough for a launch to show.
+constexpr std::chrono::milliseconds kQuiet{1500};
+
+TEST(Keyboard, EnterInFieldLaunchesPresentTargetAndWindowStays) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+  rig.PressKey(VK_RETURN);
+  const auto records = rig.WaitForRecords(1);
+  ASSERT_EQ(1u, records.size()) << "Enter did not launch the target";
+  EXPECT_EQ(L" /open a.txt", SplitProgramToken(records[0].CommandLine).Rest) << records[0].CommandLine;
+  EXPECT_FALSE(rig.WaitForExit(0, kQuiet)) << "the window must stay open after a launch";
+  EXPECT_TRUE(::IsWindow(rig.Window()));
+}
+
+TEST(Keyboard, EnterAndEscCloseWhenTargetMissing) {
+  struct TCase {
+    const char* name;
+    WORD vk;
+  };
+  const TCase cases[] = {{"Enter", VK_RETURN}, {"Esc", VK_ESCAPE}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVarnelRig rig(L"Tool.exe", false);
+    ASSERT_TRUE(rig.StartQuoted(L"-x"));
+    rig.PressKey(c.vk);
+    ASSERT_TRUE(rig.WaitForExit());
+    EXPECT_EQ(0u, rig.ExitCode());
+  }
+}
+
+TEST(Keyboard, EscClosesWithoutLaunchingWhenTargetPresent) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  rig.PressKey(VK_ESCAPE);
+  ASSERT_TRUE(rig.WaitForExit());
+  EXPECT_EQ(0u, rig.ExitCode());
+  ::Sleep(static_cast<DWORD>(kQuiet.count()));
+  EXPECT_TRUE(rig.Records().empty());
+}
+
+TEST(Keyboard, TabGoesFieldStartExitAndReselectsFieldText) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+  const HWND edit = rig.Control(kEditId);
+  ASSERT_TRUE(rig.BringToFront());
+  ASSERT_TRUE(rig.WaitForFocus(edit));
+  // Move the caret so that a new selection on re-entry can be seen.
+  ::SendMessageW(edit, EM_SETSEL, 2, 2);
+  const HWND order[] = {rig.Control(kStartId), rig.Control(kExitId), edit};
+  for (const HWND next : order) {
+    rig.PressKey(VK_TAB);
+    EXPECT_TRUE(rig.WaitForFocus(next)) << "focus is on ID " << ::GetDlgCtrlID(rig.FocusedControl());
+  }
+  const DWORD sel = SelectionOf(edit);
+  EXPECT_EQ(0, LOWORD(sel));
+  EXPECT_EQ(11, HIWORD(sel)) << "tabbing back selects the whole text";
+}
+
+TEST(Keyboard, EnterOnFocusedExitClosesEvenWithStartEnabled) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  rig.PressKey(VK_TAB);
+  rig.PressKey(VK_TAB);
+  ASSERT_TRUE(rig.WaitForFocus(rig.Control(kExitId)));
+  rig.PressKey(VK_RETURN);
+  ASSERT_TRUE(rig.WaitForExit());
+  EXPECT_EQ(0u, rig.ExitCode());
+  ::Sleep(static_cast<DWORD>(kQuiet.count()));
+  EXPECT_TRUE(rig.Records().empty()) << "Enter on Exit must not launch";
+}
+
+TEST(Keyboard, EnterOnFocusedStartLaunches) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  rig.PressKey(VK_TAB);
+  ASSERT_TRUE(rig.WaitForFocus(rig.Control(kStartId)));
+  rig.PressKey(VK_RETURN);
+  EXPECT_EQ(1u, rig.WaitForRecords(1).size());
+}
+
+TEST(Keyboard, TypedTextReplacesSelectionAndIsLaunched) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+  const HWND edit = rig.Control(kEditId);
+  rig.TypeText(L"-new 42");
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"-new 42"; })) << "field shows " << testing::PrintToString(TextOf(edit));
+  rig.PressKey(VK_RETURN);
+  const auto records = rig.WaitForRecords(1);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(L" -new 42", SplitProgramToken(records[0].CommandLine).Rest) << records[0].CommandLine;
+}
+
+// "T&ool-Renamed.exe" on the button makes O its accelerator.
+TEST(Keyboard, AmpersandInTargetNameGivesStartAnAccelerator) {
+  struct TCase {
+    const char* name;
+    int tabsFirst;  // how far the focus moves before the key
+    bool withAlt;
+  };
+  const TCase cases[] = {
+      {"Alt+O in the field", 0, true},
+      {"O alone on the focused Exit button", 2, false},
+      {"O alone on the focused Start button", 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVarnelRig rig(L"T&ool.exe", true);
+    ASSERT_TRUE(rig.StartQuoted(L"-x"));
+    EXPECT_EQ(L"Start T&ool-Renamed.exe", TextOf(rig.Control(kStartId)));
+    for (int i = 0; i < c.tabsFirst; ++i) rig.PressKey(VK_TAB);
+    if (c.tabsFirst) {
+      ASSERT_TRUE(rig.WaitForFocus(rig.Control(c.tabsFirst == 1 ? kStartId : kExitId)));
+    }
+    if (c.withAlt) {
+      rig.PressChord(VK_MENU, 'O');
+    } else {
+      rig.PressKey('O');
+    }
+    const auto records = rig.WaitForRecords(1);
+    ASSERT_EQ(1u, records.size()) << "the accelerator did not click Start";
+    EXPECT_EQ(L" -x", SplitProgramToken(records[0].CommandLine).Rest);
+    EXPECT_TRUE(SamePath(rig.TargetPath(), SplitProgramToken(records[0].CommandLine).Program))
+        << records[0].CommandLine;
+    EXPECT_EQ(L"-x", TextOf(rig.Control(kEditId)));
+  }
+}
+
+TEST(Keyboard, AcceleratorLetterTypesIntoFocusedField) {
+  TVarnelRig rig(L"T&ool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  const HWND edit = rig.Control(kEditId);
+  rig.PressKey('O');
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"o"; })) << "field shows " << testing::PrintToString(TextOf(edit));
+  ::Sleep(static_cast<DWORD>(kQuiet.count()));
+  EXPECT_TRUE(rig.Records().empty()) << "a plain letter in the field must not click Start";
+}
+
+}  // namespace
+}  // namespace e2e

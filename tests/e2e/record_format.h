@@ -1,0 +1,15 @@
+#pragma once
+// What the stand-in target leaves behind for each launch, shared by the
+// stand-in and the driver so that both sides agree on names and layout.
+//
+// The stand-in writes into the folder named by this environment variable,
+// never beside itself: the driver checks that Varnel's folder stays unchanged.
+// Varnel inherits the variable from the driver and the shell passes it on.
+#define VARNEL_E2E_RECORD_DIR_VAR L"VARNEL_E2E_RECORD_DIR"
+
+// A record is written under a temporary name and then renamed to end in this
+// suffix, so a reader never sees half a record.
+#define VARNEL_E2E_RECORD_SUFFIX L".rec"
+
+// Layout of a record: UTF-16 fields, each ended by one NUL code unit, in this
+// order: raw command line, current directory, own module path.

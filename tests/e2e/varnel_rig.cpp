@@ -1,0 +1,423 @@
+#include "varnel_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "record_format.h"
+
+#ifndef BS_TYPEMASK
+#define BS_TYPEMASK 0x0000000FL
+#endif
+
+namespace e2e {
+namespace {
+
+// The build hands us host paths; Wine maps the host's root to drive Z:.
+std::wstring WindowsPathOfHostPath(const char* hostPath) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, hostPath, -1, nullptr, 0);
+  std::wstring path(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, hostPath, -1, path.data(), n);
+  path.resize(path.size() - 1);
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return path.size() > 1 && path[1] == L':' ? path : L"Z:" + path;
+}
+
+const std::wstring& ProgramPath() {
+  static const std::wstring path = WindowsPathOfHostPath(VARNEL_E2E_PROGRAM);
+  return path;
+}
+
+const std::wstring& RecorderPath() {
+  static const std::wstring path = WindowsPathOfHostPath(VARNEL_E2E_RECORDER);
+  return path;
+}
+
+// Rectangles of a per-monitor aware window are only comparable from a
+// process that is DPI aware itself; unaware callers would see scaled values.
+void BecomeDpiAware() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  using TSetContext = BOOL(WINAPI*)(HANDLE);
+  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  const FARPROC proc = user32 ? ::GetProcAddress(user32, "SetProcessDpiAwarenessContext") : nullptr;
+  TSetContext setContext = nullptr;
+  static_assert(sizeof(proc) == sizeof(setContext), "function pointer sizes differ");
+  std::memcpy(&setContext, &proc, sizeof(setContext));
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 is ((HANDLE)-4).
+  if (!setContext || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) {
+    ::SetProcessDPIAware();
+  }
+}
+
+std::wstring TempRoot() {
+  static std::atomic<unsigned> counter{0};
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  std::wstring root = temp;
+  if (root.empty() || root.back() != L'\\') root += L'\\';
+  return root + L"varnel-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(counter++) + L"\\";
+}
+
+bool DeleteTree(const std::wstring& dir) {  // dir ends in a backslash
+  WIN32_FIND_DATAW data;
+  TFindHandle find(::FindFirstFileW((dir + L"*").c_str(), &data));
+  if (find) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(path + L"\\");
+      } else {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(path.c_str());
+      }
+    } while (::FindNextFileW(find.Get(), &data));
+  }
+  find.Reset();
+  return ::RemoveDirectoryW(dir.c_str()) != 0;
+}
+
+std::vector<std::wstring> SplitAtNul(const std::wstring& s) {
+  std::vector<std::wstring> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == L'\0') {
+      parts.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::wstring ReadWholeFile(const std::wstring& path) {
+  TFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
+  const DWORD bytes = ::GetFileSize(file.Get(), nullptr);
+  std::wstring content(bytes / sizeof(wchar_t), L'\0');
+  DWORD read = 0;
+  if (bytes && !::ReadFile(file.Get(), content.data(), bytes, &read, nullptr)) return {};
+  content.resize(read / sizeof(wchar_t));
+  return content;
+}
+
+ULONGLONG Join(DWORD high, DWORD low) { return (ULONGLONG{high} << 32) | low; }
+
+struct TWindowSearch {
+  DWORD ProcessId;
+  HWND Found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<TWindowSearch*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  if (pid == search->ProcessId && ::IsWindowVisible(w) && ClassOf(w) == L"Tf_Varnel") {
+    search->Found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+INPUT KeyInput(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+void Send(std::vector<INPUT> inputs) {
+  const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  EXPECT_EQ(inputs.size(), sent) << "SendInput refused the keys";
+  // The keys travel through the input queue; give the window a moment.
+  ::Sleep(50);
+}
+
+}  // namespace
+
+TVarnelRig::TVarnelRig(const std::wstring& exeName, bool withTarget) {
+  BecomeDpiAware();
+  FRoot = TempRoot();
+  FFolder = FRoot + L"app\\";
+  FWorkDir = FRoot + L"work\\";
+  FRecordDir = FRoot + L"records\\";
+  for (const std::wstring* dir : {&FRoot, &FFolder, &FWorkDir, &FRecordDir}) {
+    EXPECT_TRUE(::CreateDirectoryW(dir->c_str(), nullptr)) << "cannot create folder";
+  }
+  FExePath = FFolder + exeName;
+  const size_t dot = exeName.rfind(L'.');
+  const std::wstring targetName = dot == std::wstring::npos
+                                      ? exeName + L"-Renamed"
+                                      : exeName.substr(0, dot) + L"-Renamed" + exeName.substr(dot);
+  FTargetPath = FFolder + targetName;
+  EXPECT_TRUE(::CopyFileW(ProgramPath().c_str(), FExePath.c_str(), TRUE))
+      << "cannot copy the program from " << testing::PrintToString(ProgramPath());
+  if (withTarget) {
+    EXPECT_TRUE(::CopyFileW(RecorderPath().c_str(), FTargetPath.c_str(), TRUE))
+        << "cannot copy the stand-in from " << testing::PrintToString(RecorderPath());
+  }
+}
+
+TVarnelRig::~TVarnelRig() {
+  CloseAll();
+  // A stand-in that has just written its record may still hold its own image.
+  WaitUntil([&] { return DeleteTree(FRoot); }, std::chrono::milliseconds(5000));
+}
+
+void TVarnelRig::CloseAll() {
+  for (auto& inst : FInstances) {
+    if (!inst->Process) continue;
+    if (::WaitForSingleObject(inst->Process.Get(), 0) == WAIT_OBJECT_0) continue;
+    if (inst->Window) ::PostMessageW(inst->Window, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(inst->Process.Get(), 5000) != WAIT_OBJECT_0) {
+      ::TerminateProcess(inst->Process.Get(), 99);
+      ::WaitForSingleObject(inst->Process.Get(), 5000);
+    }
+  }
+}
+
+bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
+  auto inst = std::make_unique<TInstance>();
+  // Varnel inherits our environment and hands it on to what it launches.
+  ::SetEnvironmentVariableW(VARNEL_E2E_RECORD_DIR_VAR, FRecordDir.c_str());
+  std::wstring buffer = rawCommandLine;  // CreateProcessW may write into it
+  buffer.push_back(L'\0');
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        FWorkDir.c_str(), &si, &pi)) {
+    ADD_FAILURE() << "CreateProcessW failed with error " << ::GetLastError();
+    return false;
+  }
+  inst->Process.Reset(pi.hProcess);
+  inst->Thread.Reset(pi.hThread);
+  inst->ProcessId = pi.dwProcessId;
+  ::WaitForInputIdle(pi.hProcess, static_cast<DWORD>(kPatience.count()));
+  TWindowSearch search{pi.dwProcessId, nullptr};
+  WaitUntil([&] {
+    search.Found = nullptr;
+    ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.Found != nullptr;
+  });
+  inst->Window = search.Found;
+  if (inst->Window) inst->ThreadId = ::GetWindowThreadProcessId(inst->Window, nullptr);
+  FInstances.push_back(std::move(inst));
+  if (!search.Found) {
+    ADD_FAILURE() << "no visible Tf_Varnel window within " << kPatience.count() << " ms";
+    return false;
+  }
+  return true;
+}
+
+bool TVarnelRig::StartQuoted(const std::wstring& params) {
+  return Start(L"\"" + FExePath + L"\" " + params);
+}
+
+bool TVarnelRig::BringToFront(size_t i) {
+  const HWND w = Window(i);
+  const bool front = WaitUntil([&] {
+    if (::GetForegroundWindow() == w) return true;
+    ::SetForegroundWindow(w);
+    return false;
+  });
+  // Activation sets the focus inside the window's own thread; wait for it.
+  return front && WaitUntil([&] { return FocusedControl(i) != nullptr; });
+}
+
+void TVarnelRig::PressKey(WORD vk, size_t i) {
+  EXPECT_TRUE(BringToFront(i)) << "window did not come to the foreground";
+  Send({KeyInput(vk, false), KeyInput(vk, true)});
+}
+
+void TVarnelRig::PressChord(WORD modifier, WORD vk, size_t i) {
+  EXPECT_TRUE(BringToFront(i)) << "window did not come to the foreground";
+  Send({KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)});
+}
+
+void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
+  EXPECT_TRUE(BringToFront(i)) << "window did not come to the foreground";
+  std::vector<INPUT> inputs;
+  for (const wchar_t ch : text) {
+    const SHORT scan = ::VkKeyScanW(ch);
+    ASSERT_NE(-1, scan) << "no key for this character";
+    const WORD vk = LOBYTE(scan);
+    const bool shift = (HIBYTE(scan) & 1) != 0;
+    if (shift) inputs.push_back(KeyInput(VK_SHIFT, false));
+    inputs.push_back(KeyInput(vk, false));
+    inputs.push_back(KeyInput(vk, true));
+    if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
+  }
+  Send(inputs);
+}
+
+HWND TVarnelRig::FocusedControl(size_t i) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(Instance(i).ThreadId, &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool TVarnelRig::WaitForFocus(HWND control, size_t i) {
+  return WaitUntil([&] { return FocusedControl(i) == control; });
+}
+
+bool TVarnelRig::WaitForExit(size_t i, std::chrono::milliseconds patience) {
+  return ::WaitForSingleObject(Instance(i).Process.Get(), static_cast<DWORD>(patience.count())) ==
+         WAIT_OBJECT_0;
+}
+
+DWORD TVarnelRig::ExitCode(size_t i) {
+  DWORD code = STILL_ACTIVE;
+  ::GetExitCodeProcess(Instance(i).Process.Get(), &code);
+  return code;
+}
+
+std::vector<TRecord> TVarnelRig::Records() const {
+  struct TFound {
+    ULONGLONG Created;
+    std::wstring Name;
+  };
+  std::vector<TFound> found;
+  WIN32_FIND_DATAW data;
+  TFindHandle find(::FindFirstFileW((FRecordDir + L"*" VARNEL_E2E_RECORD_SUFFIX).c_str(), &data));
+  if (find) {
+    do {
+      found.push_back({Join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime),
+                       data.cFileName});
+    } while (::FindNextFileW(find.Get(), &data));
+  }
+  std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+    return a.Created != b.Created ? a.Created < b.Created : a.Name < b.Name;
+  });
+  std::vector<TRecord> records;
+  for (const TFound& f : found) {
+    const std::vector<std::wstring> parts = SplitAtNul(ReadWholeFile(FRecordDir + f.Name));
+    TRecord r;
+    if (parts.size() > 0) r.CommandLine = parts[0];
+    if (parts.size() > 1) r.CurrentDirectory = parts[1];
+    if (parts.size() > 2) r.ModulePath = parts[2];
+    records.push_back(r);
+  }
+  return records;
+}
+
+std::vector<TRecord> TVarnelRig::WaitForRecords(size_t count, std::chrono::milliseconds patience) const {
+  std::vector<TRecord> records;
+  WaitUntil([&] {
+    records = Records();
+    return records.size() >= count;
+  }, patience);
+  return records;
+}
+
+std::vector<TFolderEntry> TVarnelRig::ListFolder() const {
+  std::vector<TFolderEntry> entries;
+  WIN32_FIND_DATAW data;
+  TFindHandle find(::FindFirstFileW((FFolder + L"*").c_str(), &data));
+  if (find) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      entries.push_back({name, Join(data.nFileSizeHigh, data.nFileSizeLow),
+                         Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)});
+    } while (::FindNextFileW(find.Get(), &data));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+  return entries;
+}
+
+std::wstring ClassOf(HWND w) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(w, name, 256);
+  // Version-6 controls may be registered under a versioned name such as
+  // "6.0.2600.2982!Button"; what the user has is the plain class.
+  std::wstring s = name;
+  const size_t bang = s.rfind(L'!');
+  return bang == std::wstring::npos ? s : s.substr(bang + 1);
+}
+
+std::wstring TextOf(HWND w) {
+  // WM_GETTEXT is marshalled across processes; GetWindowTextW would not ask
+  // another process's edit control for its current text.
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<hung>";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+TRect ClientRectOf(HWND control) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+SIZE ClientSizeOf(HWND w) {
+  RECT r{};
+  ::GetClientRect(w, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+bool IsDefaultButton(HWND button) {
+  return (static_cast<DWORD>(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+DWORD SelectionOf(HWND edit) {
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<DWORD>(result);
+}
+
+TSplitCommandLine SplitProgramToken(const std::wstring& commandLine) {
+  if (!commandLine.empty() && commandLine[0] == L'"') {
+    const size_t close = commandLine.find(L'"', 1);
+    if (close == std::wstring::npos) return {commandLine.substr(1), L""};
+    return {commandLine.substr(1, close - 1), commandLine.substr(close + 1)};
+  }
+  const size_t blank = commandLine.find_first_of(L" \t");
+  if (blank == std::wstring::npos) return {commandLine, L""};
+  return {commandLine.substr(0, blank), commandLine.substr(blank)};
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  auto normal = [](std::wstring p) {
+    wchar_t longer[MAX_PATH * 4] = {};
+    if (::GetLongPathNameW(p.c_str(), longer, MAX_PATH * 4)) p = longer;
+    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    return p;
+  };
+  const std::wstring x = normal(a), y = normal(b);
+  return ::CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(), static_cast<int>(y.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+TUserRegistryDword::TUserRegistryDword(const wchar_t* subKey, const wchar_t* name, DWORD value)
+    : FSubKey(subKey), FName(name) {
+  DWORD size = sizeof FOld;
+  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey, name, RRF_RT_REG_DWORD, nullptr, &FOld, &size) ==
+              ERROR_SUCCESS;
+  EXPECT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, subKey, name, REG_DWORD, &value, sizeof value));
+}
+
+TUserRegistryDword::~TUserRegistryDword() {
+  if (FHadValue) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), REG_DWORD, &FOld, sizeof FOld);
+  } else {
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str());
+  }
+}
+
+}  // namespace e2e

@@ -1,0 +1,158 @@
+#pragma once
+// Drives the real program the way a user would: lays out a fresh folder with
+// Varnel under a chosen name (and the stand-in target beside it, or not),
+// starts it with an exact raw command line from a different current
+// directory, finds its window and controls, types on the keyboard and reads
+// what the stand-in recorded. Every wait is bounded.
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "unique_handle.h"
+
+namespace e2e {
+
+// Control identifiers the main window gives its children.
+constexpr int kLabelId = 1000;
+constexpr int kEditId = 1001;
+constexpr int kStartId = 1002;
+constexpr int kExitId = IDCANCEL;
+
+constexpr std::chrono::milliseconds kPatience{10000};
+
+// One launch of the stand-in as it saw itself.
+struct TRecord {
+  std::wstring CommandLine;
+  std::wstring CurrentDirectory;
+  std::wstring ModulePath;
+};
+
+// Name, size and write time of every entry, to tell whether a folder changed.
+struct TFolderEntry {
+  std::wstring Name;
+  ULONGLONG Size = 0;
+  ULONGLONG WriteTime = 0;
+  bool operator==(const TFolderEntry& o) const {
+    return Name == o.Name && Size == o.Size && WriteTime == o.WriteTime;
+  }
+};
+
+struct TRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// One running Varnel process and its window.
+struct TInstance {
+  THandle Process;
+  THandle Thread;
+  DWORD ProcessId = 0;
+  DWORD ThreadId = 0;
+  HWND Window = nullptr;
+};
+
+class TVarnelRig {
+public:
+  // exeName: the file name Varnel is copied under; withTarget: whether the
+  // stand-in is put beside it under the renamed name.
+  TVarnelRig(const std::wstring& exeName, bool withTarget);
+  ~TVarnelRig();
+  TVarnelRig(const TVarnelRig&) = delete;
+  TVarnelRig& operator=(const TVarnelRig&) = delete;
+
+  const std::wstring& Folder() const { return FFolder; }           // ends in a backslash
+  const std::wstring& ExePath() const { return FExePath; }
+  const std::wstring& TargetPath() const { return FTargetPath; }
+  const std::wstring& WorkDirectory() const { return FWorkDir; }   // Varnel's current directory
+
+  // Starts Varnel with exactly this raw command line and waits for its window.
+  // The new instance gets the next index; false (and a test failure) when no
+  // window comes.
+  [[nodiscard]] bool Start(const std::wstring& rawCommandLine);
+  // The usual way a caller starts it: quoted own path, a blank, the parameters.
+  [[nodiscard]] bool StartQuoted(const std::wstring& params);
+
+  TInstance& Instance(size_t i = 0) { return *FInstances.at(i); }
+  HWND Window(size_t i = 0) { return Instance(i).Window; }
+  HWND Control(int id, size_t i = 0) { return ::GetDlgItem(Window(i), id); }
+
+  // Keyboard input goes to the foreground window, so bring this one forward.
+  bool BringToFront(size_t i = 0);
+  // Key presses as the hardware would deliver them (SendInput).
+  void PressKey(WORD vk, size_t i = 0);
+  void PressChord(WORD modifier, WORD vk, size_t i = 0);
+  void TypeText(const std::wstring& text, size_t i = 0);
+  HWND FocusedControl(size_t i = 0);
+  bool WaitForFocus(HWND control, size_t i = 0);
+
+  // Waits until the process has ended; false when it is still running.
+  bool WaitForExit(size_t i = 0, std::chrono::milliseconds patience = kPatience);
+  DWORD ExitCode(size_t i = 0);
+
+  // Records of the stand-in's launches so far, oldest first.
+  std::vector<TRecord> Records() const;
+  // Waits until at least `count` records are there.
+  std::vector<TRecord> WaitForRecords(size_t count, std::chrono::milliseconds patience = kPatience) const;
+
+  std::vector<TFolderEntry> ListFolder() const;
+
+private:
+  void CloseAll();
+
+  std::wstring FRoot;       // holds the three folders below
+  std::wstring FFolder;     // Varnel's own folder
+  std::wstring FWorkDir;    // a different current directory
+  std::wstring FRecordDir;  // where the stand-in writes, outside FFolder
+  std::wstring FExePath;
+  std::wstring FTargetPath;
+  std::vector<std::unique_ptr<TInstance>> FInstances;
+};
+
+// Helpers over another process's windows.
+std::wstring ClassOf(HWND w);
+std::wstring TextOf(HWND w);
+TRect ClientRectOf(HWND control);  // in the parent's client coordinates
+SIZE ClientSizeOf(HWND w);
+bool IsDefaultButton(HWND button);
+DWORD SelectionOf(HWND edit);  // MAKELONG(start, end)
+
+// Polls `done` until it holds or `patience` has passed.
+template <typename F>
+bool WaitUntil(F done, std::chrono::milliseconds patience = kPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::Sleep(20);
+  }
+}
+
+// The command-line parameters of a record: what follows the program token.
+// The token is the program path, in quotation marks or bare; exactly one
+// blank separates it from the parameters when there are any.
+struct TSplitCommandLine {
+  std::wstring Program;
+  std::wstring Rest;  // everything after the token, separator included
+};
+TSplitCommandLine SplitProgramToken(const std::wstring& commandLine);
+
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
+// Sets a REG_DWORD under HKCU for the lifetime of the object and restores the
+// previous state (value or absence) afterwards, also when a test fails.
+class TUserRegistryDword {
+public:
+  TUserRegistryDword(const wchar_t* subKey, const wchar_t* name, DWORD value);
+  ~TUserRegistryDword();
+  TUserRegistryDword(const TUserRegistryDword&) = delete;
+  TUserRegistryDword& operator=(const TUserRegistryDword&) = delete;
+
+private:
+  std::wstring FSubKey, FName;
+  bool FHadValue = false;
+  DWORD FOld = 0;
+};
+
+}  // namespace e2e
