@@ -8,6 +8,7 @@ struct TBounds {
   bool operator==(const TBounds& o) const {
     return Left == o.Left && Top == o.Top && Width == o.Width && Height == o.Height;
   }
+  bool operator!=(const TBounds& o) const { return !(*this == o); }
 };
 
 struct TExtent {

@@ -45,6 +45,9 @@ TAnchors AnchorsOf(const std::vector<std::wstring>& words) {
   return anchors;
 }
 
+// The control's own visibility: a hidden form keeps its buttons' roles.
+bool ShownInForm(HWND control) { return (::GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -258,7 +261,7 @@ void TForm::LayoutControls() {
 
 void TForm::FocusFirstControl() {
   for (TControl* control : FTabOrder)
-    if (control->Handle() && ::IsWindowEnabled(control->Handle()) && ::IsWindowVisible(control->Handle())) {
+    if (control->Handle() && ::IsWindowEnabled(control->Handle()) && ShownInForm(control->Handle())) {
       FocusControl(control->Handle(), true);
       return;
     }
@@ -281,7 +284,7 @@ TButton* TForm::ButtonOf(HWND window) const {
 TButton* TForm::DefaultButton() const {
   for (TControl* control : FTabOrder) {
     auto* button = dynamic_cast<TButton*>(control);
-    if (button && button->Default() && button->Enabled() && ::IsWindowVisible(button->Handle())) return button;
+    if (button && button->Default() && button->Enabled() && ShownInForm(button->Handle())) return button;
   }
   return nullptr;
 }
@@ -294,7 +297,7 @@ TButton* TForm::EnterButton() const {
 TButton* TForm::CancelButton() const {
   for (TControl* control : FControls) {
     auto* button = dynamic_cast<TButton*>(control);
-    if (button && button->Cancel() && button->Enabled() && ::IsWindowVisible(button->Handle())) return button;
+    if (button && button->Cancel() && button->Enabled() && ShownInForm(button->Handle())) return button;
   }
   return nullptr;
 }

@@ -1,0 +1,300 @@
+#include "form.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "application.h"
+#include "dyn_api.h"
+#include "w_Varnel.h"
+
+namespace {
+
+const wchar_t kTestLayout[] =
+    L"form f_Test : Tf_Test\n"
+    L"  ClientWidth = 300\n  ClientHeight = 80\n  Caption = \"Test\"\n  Font.Name = \"Tahoma\"\n"
+    L"  Font.Height = -12\n  DesignSize = 300, 80\n"
+    L"label l_X\n  Left = 8\n  Top = 8\n  Width = 10\n  Height = 15\n  Caption = \"A rather long caption here\"\n"
+    L"edit ed_X\n  Left = 8\n  Top = 24\n  Width = 284\n  Height = 23\n  Anchors = [left, top, right]\n  TabOrder = 0\n"
+    L"button b_Ok\n  Left = 8\n  Top = 50\n  Width = 200\n  Height = 25\n  Anchors = [left, top, right]\n"
+    L"  TabOrder = 1\n  Caption = \"&Ok\"\n  Default = true\n  OnClick = b_OkClick\n"
+    L"button b_Cancel\n  Left = 216\n  Top = 50\n  Width = 76\n  Height = 25\n  Anchors = [top, right]\n"
+    L"  TabOrder = 2\n  Caption = \"Cancel\"\n  Cancel = true\n  OnClick = b_CancelClick\n";
+
+// A form whose fields are bound by the test, so that binding errors can be provoked.
+class TProbeForm final : public TForm {
+public:
+  explicit TProbeForm(const std::wstring& layout, const std::wstring& className = L"Tf_Test")
+      : TForm(nullptr, className, layout,
+              {{L"b_OkClick", &InvokeHandler<TProbeForm, &TProbeForm::b_OkClick>},
+               {L"b_CancelClick", &InvokeHandler<TProbeForm, &TProbeForm::b_CancelClick>}}) {}
+
+  template <typename T>
+  T* Bind(const wchar_t* name) {
+    return Field<T>(name);
+  }
+  void BindAll() {
+    l_X = Bind<TLabel>(L"l_X");
+    ed_X = Bind<TEdit>(L"ed_X");
+    b_Ok = Bind<TButton>(L"b_Ok");
+    b_Cancel = Bind<TButton>(L"b_Cancel");
+  }
+
+  void b_OkClick(TObject* Sender) {
+    ++OkClicks;
+    LastSender = Sender;
+  }
+  void b_CancelClick(TObject*) { ++CancelClicks; }
+
+  TLabel* l_X = nullptr;
+  TEdit* ed_X = nullptr;
+  TButton* b_Ok = nullptr;
+  TButton* b_Cancel = nullptr;
+  int OkClicks = 0, CancelClicks = 0;
+  TObject* LastSender = nullptr;
+};
+
+RECT ClientRectOf(HWND control) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool ShowsAsDefault(const TButton* button) {
+  return (::GetWindowLongPtrW(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+MSG KeyMessage(HWND target, WPARAM key) {
+  MSG msg{};
+  msg.hwnd = target;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = key;
+  msg.lParam = 1;
+  return msg;
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+TEST(FormBinding, ProgrammingErrorsFailAtOnce) {
+  struct Case {
+    const char* name;
+    std::wstring layout;
+    std::wstring className;
+    const char* wantInMessage;
+  };
+  std::wstring noHandler = kTestLayout;
+  noHandler.replace(noHandler.find(L"b_CancelClick"), 13, L"b_GoneClick");
+  std::wstring twoCancels = kTestLayout;
+  twoCancels.replace(twoCancels.find(L"Default = true"), 14, L"Cancel = true");
+  std::wstring sameTab = kTestLayout;
+  sameTab.replace(sameTab.find(L"TabOrder = 2"), 12, L"TabOrder = 1");
+  const Case cases[] = {
+      {"handler missing from the class", noHandler, L"Tf_Test", "no handler b_GoneClick for b_Cancel"},
+      {"layout of another class", kTestLayout, L"Tf_Other", "the layout describes Tf_Test, not Tf_Other"},
+      {"two cancel buttons", twoCancels, L"Tf_Test", "only one button may be the cancel button"},
+      {"tab order used twice", sameTab, L"Tf_Test", "tab order 1 is used twice"},
+      {"malformed text", L"form f_Test : Tf_Test\n  Bogus = 1\n", L"Tf_Test", "unknown property 'Bogus'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      TProbeForm form(c.layout, c.className);
+      ADD_FAILURE() << "built without error";
+    } catch (const TLayoutError& error) {
+      EXPECT_NE(std::string::npos, std::string(error.what()).find(c.wantInMessage)) << error.what();
+    }
+  }
+}
+
+TEST(FormBinding, FieldsMustMatchTheLayout) {
+  TProbeForm form(kTestLayout);
+  EXPECT_THROW(form.Bind<TButton>(L"b_Missing"), TLayoutError);
+  EXPECT_THROW(form.Bind<TButton>(L"ed_X"), TLayoutError);  // a control of another kind
+  form.Bind<TLabel>(L"l_X");
+  form.Bind<TEdit>(L"ed_X");
+  form.Bind<TButton>(L"b_Ok");
+  EXPECT_THROW(form.CheckFieldsBound(), TLayoutError);  // b_Cancel has no field
+  form.Bind<TButton>(L"b_Cancel");
+  EXPECT_NO_THROW(form.CheckFieldsBound());
+}
+
+TEST(FormControls, BuiltFromTheLayout) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  ASSERT_NE(nullptr, form.Handle());
+  EXPECT_EQ(L"Test", form.Caption());
+  RECT client{};
+  ::GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(ScaleForDpi(300, form.Dpi()), client.right);
+  EXPECT_EQ(ScaleForDpi(80, form.Dpi()), client.bottom);
+
+  // The label fits its caption on one line instead of its design width.
+  const RECT label = ClientRectOf(form.l_X->Handle());
+  EXPECT_GT(label.right - label.left, 100);
+  EXPECT_EQ(L"A rather long caption here", form.l_X->Caption());
+
+  // The cancel button answers to IDCANCEL; the others get their own IDs.
+  EXPECT_EQ(IDCANCEL, ::GetDlgCtrlID(form.b_Cancel->Handle()));
+  EXPECT_NE(::GetDlgCtrlID(form.b_Ok->Handle()), ::GetDlgCtrlID(form.ed_X->Handle()));
+
+  // Tab order is z-order: field, Ok, Cancel.
+  EXPECT_EQ(form.b_Ok->Handle(), ::GetNextDlgTabItem(form.Handle(), form.ed_X->Handle(), FALSE));
+  EXPECT_EQ(form.b_Cancel->Handle(), ::GetNextDlgTabItem(form.Handle(), form.b_Ok->Handle(), FALSE));
+  EXPECT_EQ(form.ed_X->Handle(), ::GetNextDlgTabItem(form.Handle(), form.b_Cancel->Handle(), FALSE));
+
+  // The edit takes more than the default typing limit.
+  EXPECT_GT(::SendMessageW(form.ed_X->Handle(), EM_GETLIMITTEXT, 0, 0), 32767);
+  const std::wstring longText(40000, L'x');
+  form.ed_X->SetText(longText);
+  EXPECT_EQ(longText, form.ed_X->Text());
+}
+
+TEST(FormControls, AnchorsFollowResizing) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  const RECT editBefore = ClientRectOf(form.ed_X->Handle());
+  const RECT cancelBefore = ClientRectOf(form.b_Cancel->Handle());
+  RECT window{};
+  ::GetWindowRect(form.Handle(), &window);
+  ::SetWindowPos(form.Handle(), nullptr, 0, 0, window.right - window.left + 150, window.bottom - window.top + 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT editAfter = ClientRectOf(form.ed_X->Handle());
+  const RECT cancelAfter = ClientRectOf(form.b_Cancel->Handle());
+  EXPECT_EQ(editBefore.left, editAfter.left);
+  EXPECT_EQ(editBefore.right + 150, editAfter.right);
+  EXPECT_EQ(editBefore.top, editAfter.top);
+  EXPECT_EQ(cancelBefore.left + 150, cancelAfter.left);
+  EXPECT_EQ(cancelBefore.right - cancelBefore.left, cancelAfter.right - cancelAfter.left);
+  EXPECT_EQ(cancelBefore.top, cancelAfter.top);
+}
+
+TEST(FormDialogKeys, EnterAndEscClickTheRightButton) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  ::SetFocus(form.ed_X->Handle());
+
+  MSG enter = KeyMessage(form.ed_X->Handle(), VK_RETURN);
+  EXPECT_TRUE(form.PreTranslateMessage(enter));
+  EXPECT_EQ(1, form.OkClicks);
+  EXPECT_EQ(form.b_Ok, form.LastSender);
+
+  MSG esc = KeyMessage(form.ed_X->Handle(), VK_ESCAPE);
+  EXPECT_TRUE(form.PreTranslateMessage(esc));
+  EXPECT_EQ(1, form.CancelClicks);
+
+  // A focused button takes Enter itself, and shows the default frame meanwhile.
+  ::SetFocus(form.b_Cancel->Handle());
+  form.SyncDefaultFrame();
+  EXPECT_TRUE(ShowsAsDefault(form.b_Cancel));
+  EXPECT_FALSE(ShowsAsDefault(form.b_Ok));
+  MSG enterOnCancel = KeyMessage(form.b_Cancel->Handle(), VK_RETURN);
+  EXPECT_TRUE(form.PreTranslateMessage(enterOnCancel));
+  EXPECT_EQ(2, form.CancelClicks);
+  EXPECT_EQ(1, form.OkClicks);
+
+  // A disabled default button passes Enter on to the next default one, or to none.
+  ::SetFocus(form.ed_X->Handle());
+  form.b_Ok->SetEnabled(false);
+  EXPECT_FALSE(form.PreTranslateMessage(enter));
+  form.b_Cancel->SetDefault(true);
+  EXPECT_TRUE(ShowsAsDefault(form.b_Cancel));
+  EXPECT_TRUE(form.PreTranslateMessage(enter));
+  EXPECT_EQ(3, form.CancelClicks);
+  EXPECT_EQ(1, form.OkClicks);
+  EXPECT_EQ(MAKELRESULT(IDCANCEL, DC_HASDEFID), ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0));
+
+  // A disabled cancel button leaves Esc alone.
+  form.b_Cancel->SetEnabled(false);
+  EXPECT_FALSE(form.PreTranslateMessage(esc));
+  EXPECT_EQ(3, form.CancelClicks);
+  EXPECT_EQ(0, ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0));
+  PumpMessages();
+}
+
+TEST(FormDpi, ScalesOnDpiChangeFromDesignValues) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  RECT suggested{10, 10, 10 + 500, 10 + 200};
+  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(144, form.Dpi());
+  RECT window{};
+  ::GetWindowRect(form.Handle(), &window);
+  EXPECT_EQ(500, window.right - window.left);
+  LOGFONTW font{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(form.ed_X->Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_EQ(-18, font.lfHeight);
+  // The edit keeps its scaled distance to the right edge of the new client area.
+  RECT client{};
+  ::GetClientRect(form.Handle(), &client);
+  const RECT edit = ClientRectOf(form.ed_X->Handle());
+  EXPECT_EQ(12, edit.left);
+  EXPECT_EQ(36, edit.top);
+  EXPECT_EQ(client.right - (ScaleForDpi(300, 144) - ScaleForDpi(292, 144)), edit.right);
+}
+
+TEST(FormDpi, WithoutPostWindows7FunctionsFallsBackToSystemDpi_ForcedNullSeam) {
+  const TDynApi saved = DynApi();
+  DynApi().GetDpiForWindow = nullptr;
+  DynApi().AdjustWindowRectExForDpi = nullptr;
+  {
+    TProbeForm form(kTestLayout);
+    form.BindAll();
+    const HDC screen = ::GetDC(nullptr);
+    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    EXPECT_EQ(systemDpi, form.Dpi());
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(ScaleForDpi(300, systemDpi), client.right);
+  }
+  DynApi() = saved;
+}
+
+TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {
+  // This test program has no "-Renamed" twin, so Start is disabled and Exit default.
+  Tf_Varnel form(nullptr);
+  EXPECT_NO_THROW(form.CheckFieldsBound());
+  EXPECT_EQ(L"Varnel", form.Caption());
+  RECT client{};
+  ::GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(ScaleForDpi(626, form.Dpi()), client.right);
+  EXPECT_EQ(ScaleForDpi(89, form.Dpi()), client.bottom);
+  EXPECT_EQ(L"Commandline passed to this program", form.l_Commandline->Caption());
+  EXPECT_EQ(0, form.b_Start->Caption().find(L"Start forms_tests-Renamed.exe"));
+  EXPECT_FALSE(form.b_Start->Enabled());
+  EXPECT_TRUE(form.b_Start->Default());
+  EXPECT_TRUE(form.b_exit->Default());
+  EXPECT_TRUE(form.b_exit->Cancel());
+  EXPECT_TRUE(ShowsAsDefault(form.b_exit));
+  EXPECT_FALSE(ShowsAsDefault(form.b_Start));
+  EXPECT_EQ(L"Exit", form.b_exit->Caption());
+  struct Expected {
+    const TControl* control;
+    const wchar_t* windowClass;
+    TBounds design;
+  };
+  const Expected controls[] = {
+      {form.ed_Commandline, L"Edit", {8, 24, 609, 23}},
+      {form.b_Start, L"Button", {8, 56, 529, 25}},
+      {form.b_exit, L"Button", {544, 56, 75, 25}},
+  };
+  for (const Expected& e : controls) {
+    SCOPED_TRACE(e.control->Name());
+    wchar_t cls[32]{};
+    ::GetClassNameW(e.control->Handle(), cls, 32);
+    EXPECT_EQ(0, ::_wcsicmp(e.windowClass, cls)) << cls;
+    const TBounds want = ScaleBounds(e.design, form.Dpi());
+    const RECT got = ClientRectOf(e.control->Handle());
+    EXPECT_EQ(want, (TBounds{got.left, got.top, got.right - got.left, got.bottom - got.top}));
+  }
+}
+
+}  // namespace
