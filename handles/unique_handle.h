@@ -79,3 +79,11 @@ struct TIconTraits {
   static void Close(HICON h) noexcept { ::DestroyIcon(h); }
 };
 using TIconHandle = TUnique<TIconTraits>;
+
+// CreateActCtxW fails with INVALID_HANDLE_VALUE, not null.
+struct TActCtxTraits {
+  using type = HANDLE;
+  static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) noexcept { ::ReleaseActCtx(h); }
+};
+using TActCtxHandle = TUnique<TActCtxTraits>;

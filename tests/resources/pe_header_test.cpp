@@ -1,0 +1,58 @@
+// The built program's PE headers, parsed from the file.
+#include <gtest/gtest.h>
+
+#include "exe_under_test.h"
+#include "pe_file.h"
+
+namespace {
+
+class PeHeaders : public ::testing::Test {
+protected:
+  std::optional<TPeFile> Pe;
+
+  DWORD Flag(DWORD mask) const { return Pe->FileHeader().Characteristics & mask; }
+
+  void SetUp() override {
+    std::string error;
+    Pe = TPeFile::Read(ExeUnderTest(), error);
+    ASSERT_TRUE(Pe) << error;
+  }
+};
+
+TEST_F(PeHeaders, ThirtyTwoBitWindowsGuiProgram) {
+  struct Case {
+    const char* field;
+    DWORD got, want;
+  };
+  const Case cases[] = {
+      {"Machine (i386)", Pe->FileHeader().Machine, IMAGE_FILE_MACHINE_I386},
+      {"Magic (PE32)", Pe->OptionalHeader().Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC},
+      {"Subsystem (Windows GUI)", Pe->OptionalHeader().Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI},
+      {"executable image", Flag(IMAGE_FILE_EXECUTABLE_IMAGE), IMAGE_FILE_EXECUTABLE_IMAGE},
+      {"not a DLL", Flag(IMAGE_FILE_DLL), 0},
+      // Windows 7 runs programs built for 5.1 and up; a higher stamp would stop it.
+      {"MajorSubsystemVersion at most 6", Pe->OptionalHeader().MajorSubsystemVersion <= 6 ? 1u : 0u, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(c.want, c.got);
+  }
+}
+
+TEST_F(PeHeaders, TerminalServerAwareDepCompatibleRandomBase) {
+  const WORD want = IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT |
+                    IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE;
+  EXPECT_EQ(want, Pe->OptionalHeader().DllCharacteristics)
+      << "got 0x" << std::hex << Pe->OptionalHeader().DllCharacteristics;
+}
+
+// A random base is only possible if the relocations are still in the file.
+TEST_F(PeHeaders, RelocationsKept) {
+  EXPECT_EQ(0u, Flag(IMAGE_FILE_RELOCS_STRIPPED));
+  const IMAGE_DATA_DIRECTORY relocs = Pe->Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC);
+  EXPECT_NE(0u, relocs.VirtualAddress);
+  EXPECT_GT(relocs.Size, sizeof(IMAGE_BASE_RELOCATION)) << "at least one block with entries";
+  EXPECT_TRUE(Pe->AtRva(relocs.VirtualAddress, relocs.Size)) << "the directory lies in the file";
+}
+
+}  // namespace

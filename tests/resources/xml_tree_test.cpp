@@ -1,0 +1,69 @@
+// The manifest checks are only as good as the reader under them.
+#include "xml_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
+  const std::string text =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- top -->\n"
+      "<a xmlns=\"urn:one\" xmlns:p=\"urn:two\" k='v &amp; w'>"
+      "<b><!-- inside -->x&lt;y</b><p:c/><d xmlns=\"urn:three\"><e/></d><f/></a>\n";
+  std::string error;
+  const std::optional<TXmlDocument> doc = ParseXml(text, error);
+  ASSERT_TRUE(doc) << error;
+  ASSERT_EQ(2u, doc->Declaration.size());
+  EXPECT_EQ("UTF-8", doc->Declaration[1].second);
+  const TXmlElement& a = doc->Root;
+  EXPECT_TRUE((a.Name == TXmlName{"urn:one", "a"}));
+  ASSERT_TRUE(a.Attribute("k"));
+  EXPECT_EQ("v & w", *a.Attribute("k"));
+  EXPECT_EQ(nullptr, a.Attribute("xmlns")) << "declarations are not attributes";
+  ASSERT_EQ(4u, a.Children.size());
+  struct Case {
+    const char* name;
+    TXmlName want;
+  };
+  const Case cases[] = {
+      {"default namespace inherited", {"urn:one", "b"}},
+      {"prefixed", {"urn:two", "c"}},
+      {"default redeclared", {"urn:three", "d"}},
+      {"redeclaration ends with its element", {"urn:one", "f"}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(cases[i].want.Namespace, a.Children[i].Name.Namespace);
+    EXPECT_EQ(cases[i].want.Local, a.Children[i].Name.Local);
+  }
+  EXPECT_EQ("x<y", a.Children[0].Text);
+  ASSERT_EQ(1u, a.Children[2].Children.size());
+  EXPECT_EQ("urn:three", a.Children[2].Children[0].Name.Namespace);
+}
+
+TEST(XmlTree, RejectsMalformedText) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"unclosed element", "<a><b></b>"},
+      {"crossed tags", "<a><b></a></b>"},
+      {"unquoted value", "<a k=v/>"},
+      {"attribute twice", "<a k='1' k='2'/>"},
+      {"undeclared prefix", "<p:a/>"},
+      {"unknown entity", "<a>&nbsp;</a>"},
+      {"two roots", "<a/><b/>"},
+      {"unterminated comment", "<a/><!-- x"},
+      {"no blank between attributes", "<a k='1'j='2'/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(ParseXml(c.text, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
