@@ -23,7 +23,9 @@ import zlib
 #
 # Coordinates are design units on a 16 x 16 grid (one unit is one pixel at
 # 16 px). Edges sit on whole units so that they fall on pixel boundaries at
-# 16, 32, 48, 64 and 256 px.
+# 16, 32, 48, 64 and 256 px; at 24 px the straight edges of the square and the
+# cursor are moved to the nearest pixel boundary, or they would turn into
+# half-transparent seams.
 
 GRID = 16.0
 
@@ -41,7 +43,7 @@ CURSOR = (8.5, 10.0, 12.0, 12.0)  # left, top, right, bottom
 
 ARROW_MIN_SIZE = 32
 ARROW_SHAFT = ((8.5, 5.0), (11.0, 5.0))
-ARROW_SHAFT_WIDTH = 1.25
+ARROW_SHAFT_WIDTH = 1.0
 ARROW_HEAD = [(10.5, 3.0), (13.0, 5.0), (10.5, 7.0)]
 
 # The images, in the order the .ico lists them: (size, kind).
@@ -89,6 +91,11 @@ def sd_polygon(px, py, points):
     return -best if inside else best
 
 
+def snapped(box):
+    """A box moved onto whole pixels; floor(v + 0.5), not round(), so that halves always go up."""
+    return tuple(float(math.floor(v + 0.5)) for v in box)
+
+
 def scaled(value, scale):
     if isinstance(value, tuple):
         return tuple(scaled(v, scale) for v in value)
@@ -112,13 +119,13 @@ def lerp_colour(c0, c1, t):
 def render(size):
     """Returns the image as rows of straight (not premultiplied) RGBA tuples of ints."""
     s = size / GRID
-    frame = scaled(FRAME, s)
+    frame = snapped(scaled(FRAME, s))
     radius = FRAME_RADIUS * s
     # One pixel of rim at the small sizes, growing gently above them.
     rim = max(1.0, size / 32.0)
     inner = (frame[0] + rim, frame[1] + rim, frame[2] - rim, frame[3] - rim)
     chevron = scaled(CHEVRON, s)
-    cursor = scaled(CURSOR, s)
+    cursor = snapped(scaled(CURSOR, s))
     shaft = scaled(ARROW_SHAFT, s)
     head = scaled(ARROW_HEAD, s)
     with_arrow = size >= ARROW_MIN_SIZE
