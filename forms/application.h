@@ -3,10 +3,10 @@
 // and its message loop.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "component.h"
+#include "layout.h"
 
 class TForm;
 
@@ -22,7 +22,8 @@ public:
 
   // Constructs a form of class T owned by the application; the first becomes
   // the main form. A layout that does not fit the class ends the program with
-  // a message: it is a programming error, never a user's.
+  // a message: it is a programming error, never a user's. Other exceptions are
+  // not caught here either: they end the process.
   template <typename T>
   void CreateForm(T*& reference) {
     try {
@@ -30,7 +31,7 @@ public:
       form->CheckFieldsBound();
       if (!FMainForm) FMainForm = form;
       reference = form;
-    } catch (const std::exception& error) {
+    } catch (const TLayoutError& error) {
       Fail(error.what());
     }
   }

@@ -117,7 +117,7 @@ void TForm::CreateControls(std::initializer_list<THandlerBinding> handlers) {
     }
     const int tabOrder = object.Kind == L"label" ? -1 : object.Integer(L"TabOrder", static_cast<int>(FTabOrder.size()));
     if (tabOrder >= 0 && !tabOrders.insert(tabOrder).second)
-      throw TLayoutError("the tab order " + std::to_string(tabOrder) + " is used twice");
+      throw TLayoutError("the tab order " + DecimalText(tabOrder) + " is used twice");
     control->SetDesign({object.Integer(L"Left", 0), object.Integer(L"Top", 0), object.Integer(L"Width", 0),
                         object.Integer(L"Height", 0)},
                        AnchorsOf(object.Items(L"Anchors", {L"left", L"top"})), tabOrder);

@@ -72,7 +72,7 @@ std::string Narrow(const std::wstring& text) {
 }
 
 [[noreturn]] void Fail(int line, const std::wstring& message) {
-  throw TLayoutError("layout line " + std::to_string(line) + ": " + Narrow(message));
+  throw TLayoutError("layout line " + DecimalText(line) + ": " + Narrow(message));
 }
 
 bool IsIdentStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
@@ -239,6 +239,18 @@ std::vector<std::wstring> TLayoutObject::Items(const std::wstring& property,
                                                const std::vector<std::wstring>& fallback) const {
   const auto it = Properties.find(property);
   return it == Properties.end() ? fallback : it->second.Items;
+}
+
+std::string DecimalText(int n) {
+  long long value = n;
+  const bool negative = value < 0;
+  if (negative) value = -value;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return negative ? "-" + digits : digits;
 }
 
 TLayout ParseLayout(std::wstring_view text) {

@@ -60,5 +60,9 @@ struct TLayout {
 
 TLayout ParseLayout(std::wstring_view text);
 
+// Decimal text of n for error messages; std::to_string would link a whole
+// printf implementation into the exe.
+std::string DecimalText(int n);
+
 // Converts the resource's UTF-8 bytes; an invalid sequence is a TLayoutError.
 std::wstring LayoutTextFromUtf8(std::string_view bytes);

@@ -109,3 +109,15 @@ TEST(LayoutTextFromUtf8, DecodesAndRejects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DecimalText, Table) {
+  EXPECT_EQ("0", DecimalText(0));
+  EXPECT_EQ("7", DecimalText(7));
+  EXPECT_EQ("-12", DecimalText(-12));
+  EXPECT_EQ("2147483647", DecimalText(2147483647));
+  EXPECT_EQ("-2147483648", DecimalText(-2147483647 - 1));
+}
+
+}  // namespace
