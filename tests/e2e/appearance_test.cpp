@@ -92,6 +92,7 @@ TEST(MainWindow, StartButtonNamesTargetAndFollowsItsPresence) {
       {"only the last dot counts", L"my.tool.exe", true, L"Start my.tool-Renamed.exe"},
       {"missing, two dots", L"my.tool.exe", false, L"Start my.tool-Renamed.exe"},
       {"ampersand kept in the caption", L"T&ool.exe", true, L"Start T&ool-Renamed.exe"},
+      {"doubled ampersand kept", L"T&&ool.exe", true, L"Start T&&ool-Renamed.exe"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -144,5 +144,18 @@ TEST(Keyboard, AcceleratorLetterTypesIntoFocusedField) {
   EXPECT_TRUE(rig.Records().empty()) << "a plain letter in the field must not click Start";
 }
 
+// "T&&ool" shows one "&" and underlines nothing, so O is no accelerator.
+TEST(Keyboard, DoubledAmpersandGivesNoAccelerator) {
+  TVarnelRig rig(L"T&&ool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  rig.PressChord(VK_MENU, 'O');
+  ::Sleep(static_cast<DWORD>(kQuiet.count()));
+  EXPECT_TRUE(rig.Records().empty()) << "Alt+O must not click Start";
+  EXPECT_FALSE(rig.WaitForExit(0, std::chrono::milliseconds(0)));
+  // Start itself still works.
+  rig.PressKey(VK_RETURN);
+  EXPECT_EQ(1u, rig.WaitForRecords(1).size());
+}
+
 }  // namespace
 }  // namespace e2e
