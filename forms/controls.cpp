@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "form.h"
+#include "gdi_handles.h"
 
 TControl::TControl(TForm* owner, std::wstring name) : TComponent(owner, std::move(name)), FForm(owner) {}
 
@@ -55,14 +56,14 @@ void TLabel::SetCaption(const std::wstring& caption) {
 void TLabel::PlaceAt(const TBounds& bounds) {
   FPlacedAt = bounds;
   TBounds fitted = bounds;
-  const HDC dc = ::GetDC(Handle());
-  if (dc) {
-    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+  const TWindowDC dc(Handle());
+  if (dc.Get()) {
+    const HGDIOBJ old =
+        ::SelectObject(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)));
     const std::wstring caption = WindowText();
     RECT extent{0, 0, 0, 0};
-    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(Handle(), dc);
+    ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc.Get(), old);
     fitted.Width = extent.right - extent.left;
     if (extent.bottom - extent.top > fitted.Height) fitted.Height = extent.bottom - extent.top;
   }

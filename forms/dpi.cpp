@@ -9,7 +9,7 @@ int WindowDpi(HWND window) {
     if (dpi != 0) return static_cast<int>(dpi);
   }
   // Windows 7 and 8: one DPI for the whole session.
-  const TScreenDC screen;
+  const TWindowDC screen(nullptr);
   const int dpi = screen.Get() ? ::GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
   return dpi > 0 ? dpi : 96;
 }

@@ -10,17 +10,19 @@ struct TFontTraits {
 };
 using TFontHandle = TUnique<TFontTraits>;
 
-// A screen device context from GetDC, given back with ReleaseDC.
-class TScreenDC {
+// A window's device context from GetDC (the screen's for a null window),
+// given back with ReleaseDC.
+class TWindowDC {
 public:
-  TScreenDC() : FDC(::GetDC(nullptr)) {}
-  ~TScreenDC() {
-    if (FDC) ::ReleaseDC(nullptr, FDC);
+  explicit TWindowDC(HWND window) : FWindow(window), FDC(::GetDC(window)) {}
+  ~TWindowDC() {
+    if (FDC) ::ReleaseDC(FWindow, FDC);
   }
-  TScreenDC(const TScreenDC&) = delete;
-  TScreenDC& operator=(const TScreenDC&) = delete;
+  TWindowDC(const TWindowDC&) = delete;
+  TWindowDC& operator=(const TWindowDC&) = delete;
   HDC Get() const { return FDC; }
 
 private:
+  HWND FWindow;
   HDC FDC;
 };
