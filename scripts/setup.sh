@@ -9,6 +9,7 @@ packages=(
   googletest
   wine wine32
   xvfb xauth imagemagick
+  clang-tidy cppcheck
 )
 
 sudo_cmd=()
