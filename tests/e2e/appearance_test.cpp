@@ -7,6 +7,19 @@
 namespace e2e {
 namespace {
 
+struct TVisibleCount {
+  DWORD ProcessId;
+  int Count;
+};
+
+BOOL CALLBACK CountVisible(HWND w, LPARAM param) {
+  auto* count = reinterpret_cast<TVisibleCount*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  if (pid == count->ProcessId && ::IsWindowVisible(w)) ++count->Count;
+  return TRUE;
+}
+
 struct TControlWant {
   const char* name;
   int id;
@@ -53,6 +66,13 @@ TEST(MainWindow, CaptionClientSizeAndControlsAt96Dpi) {
   EXPECT_TRUE(style & WS_CAPTION);
   EXPECT_TRUE(style & WS_THICKFRAME) << "a normal window can be resized";
   EXPECT_TRUE(style & WS_SYSMENU);
+  // An unowned window without the tool-window style gets its own taskbar
+  // button; there is no hidden application window in front of it.
+  EXPECT_EQ(nullptr, ::GetWindow(w, GW_OWNER));
+  EXPECT_FALSE(::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  TVisibleCount visible{rig.Instance().ProcessId, 0};
+  ::EnumWindows(CountVisible, reinterpret_cast<LPARAM>(&visible));
+  EXPECT_EQ(1, visible.Count) << "the main window is the only visible top-level window";
   const SIZE client = ClientSizeOf(w);
   EXPECT_EQ(626, client.cx);
   EXPECT_EQ(89, client.cy);
