@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cwchar>
 #include <string>
 
 #include "unique_handle.h"
@@ -102,6 +103,16 @@ bool FileExists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+int TextWidth(HWND window, HFONT font, const wchar_t* text) {
+  const HDC dc = ::GetDC(window);
+  const HGDIOBJ previous = ::SelectObject(dc, font);
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &extent);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(window, dc);
+  return extent.cx;
+}
+
 void CreateChildren(TBaselineWindow& window) {
   const int dpi = WindowDpi(window.Handle);
   const SIZE frame = FrameSize(dpi);
@@ -124,12 +135,15 @@ void CreateChildren(TBaselineWindow& window) {
   window.Font.Reset(::CreateFontW(::MulDiv(KFontHeight, dpi, KDesignDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                   DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
+  // Varnel's label sizes itself to its caption, so the baseline measures it too.
+  const int labelWidth = TextWidth(window.Handle, window.Font.Get(), texts[0]);
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   HWND created[4] = {};
   for (std::size_t i = 0; i < 4; ++i) {
     const TChildDesign& d = designs[i];
+    const int width = i == 0 ? labelWidth : ::MulDiv(d.Width, dpi, KDesignDpi);
     created[i] = ::CreateWindowExW(d.ExStyle, d.ClassName, texts[i], d.Style, ::MulDiv(d.Left, dpi, KDesignDpi),
-                                   ::MulDiv(d.Top, dpi, KDesignDpi), ::MulDiv(d.Width, dpi, KDesignDpi),
+                                   ::MulDiv(d.Top, dpi, KDesignDpi), width,
                                    ::MulDiv(d.Height, dpi, KDesignDpi), window.Handle,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.Id)), instance, nullptr);
     ::SendMessageW(created[i], WM_SETFONT, reinterpret_cast<WPARAM>(window.Font.Get()), FALSE);

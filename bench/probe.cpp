@@ -161,7 +161,9 @@ public:
   TScratchFolder() {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
-    FRoot = std::wstring(temp, length) + L"varnel-bench-" + std::to_wstring(::GetCurrentProcessId());
+    // The tick count keeps a folder left by a killed probe with the same id out of the way.
+    FRoot = std::wstring(temp, length) + L"varnel-bench-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+            std::to_wstring(::GetTickCount());
     FValid = ::CreateDirectoryW(FRoot.c_str(), nullptr) != FALSE;
   }
   ~TScratchFolder() {
