@@ -155,6 +155,8 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
   const SIZE designSize = WindowSizeForClient(clientWidth, clientHeight, kFormStyle, exStyle, kDesignDpi);
   // Created hidden at the default position; sized for its monitor's DPI below,
   // because no WM_DPICHANGED comes for the monitor a window starts on.
+  // The result is not needed: the window binds itself to FHandle at WM_NCCREATE.
+  // cppcheck-suppress ignoredReturnValue
   ::CreateWindowExW(exStyle, className.c_str(), FLayout.Form.Text(L"Caption").c_str(), kFormStyle, CW_USEDEFAULT,
                     CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr, nullptr, instance, this);
   if (!FHandle) throw TLayoutError("cannot create the window of " + Utf8(className));
@@ -169,6 +171,9 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
   for (TControl* control : FControls) {
     const auto* button = dynamic_cast<const TButton*>(control);
     const int id = (button && button->Cancel()) ? IDCANCEL : nextId++;
+    // FControls holds no null; the analyzer takes a null dynamic_cast result
+    // to mean that the control itself may be null.
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
     control->CreateHandle(FHandle, id, FFont.Get());
   }
   // The dialog manager tabs in z-order, so z-order follows the tab order.
