@@ -182,7 +182,7 @@ public:
     const std::wstring folder = FRoot + L"\\" + subfolder;
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) return {};
     FCreated.push_back(folder);
-    const std::wstring copy = folder + L"\\Tool.exe";
+    std::wstring copy = folder + L"\\Tool.exe";  // not const: returned by move
     if (!::CopyFileW(source.c_str(), copy.c_str(), TRUE)) return {};
     FCreated.push_back(copy);
     // The renamed program exists, so Start is enabled as on the usual road.
