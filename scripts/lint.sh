@@ -118,7 +118,14 @@ EOF
 # include and include-fixed folders are left out: clang brings its own.
 compiler=$(python3 -c 'import json,shlex,sys; e=json.load(open(sys.argv[1]))[0]; print((e.get("arguments") or shlex.split(e["command"]))[0])' \
   "$build/compile_commands.json")
-tidy_args=(--quiet "--header-filter=^$root/" --extra-arg=--target=i686-w64-mingw32
+# The header filter is a regular expression: the root path with its special
+# characters escaped.
+root_regex=
+for ((i = 0; i < ${#root}; i++)); do
+  c=${root:i:1}
+  case $c in [.\[\]*^\$\(\)+?{}\|\\]) root_regex+="\\$c" ;; *) root_regex+=$c ;; esac
+done
+tidy_args=(--quiet "--header-filter=^$root_regex/" --extra-arg=--target=i686-w64-mingw32
   --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-error)
 while read -r dir; do
   case $dir in */c++|*/c++/*) tidy_args+=("--extra-arg=-isystem$dir") ;; esac
