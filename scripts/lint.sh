@@ -192,7 +192,7 @@ elif [ -s "$work/cppcheck.txt" ]; then
 fi
 
 if [ -s "$work/unbuilt" ]; then
-  echo "lint: in no target yet, so read by cppcheck only: $(tr '\n' ' ' <"$work/unbuilt")"
+  echo "lint: in no target yet, so read by cppcheck only: $(paste -sd ' ' "$work/unbuilt")"
 fi
 took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
 if [ "$status" -eq 0 ]; then
