@@ -43,6 +43,9 @@ fi
 # Wine's helper processes hold each test's output pipe until the server idles
 # out, and CTest waits seconds per test, or hangs.
 wineserver -p
-wine cmd /c exit >/dev/null 2>&1 || true
+# The warm-up run also makes Wine's windows unmanaged. Under Xvfb there is no
+# window manager, and for a managed window Wine waits 2 s for one to confirm
+# every hide, so each program that closes a window would take 2 s longer.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 
 "$@"
