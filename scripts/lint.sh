@@ -32,9 +32,12 @@ trap 'rm -rf "$work"' EXIT
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Splits the database into what each tool needs: the project's translation
-# units for clang-tidy, and for cppcheck a database of its own whose include
-# paths are ours only (it reads no system or GoogleTest headers: its library
-# files describe the Win32 and GoogleTest APIs instead).
+# units for clang-tidy, and for cppcheck the files grouped by their
+# definitions and include paths, ours only (it reads no system or GoogleTest
+# headers: its library files describe the Win32 and GoogleTest APIs instead).
+# The groups go to cppcheck on its command line: it drops a string-valued
+# definition given in a compile database's "arguments", and cannot parse one
+# with a blank in its "command".
 python3 - "$root" "$build" "$work" <<'EOF'
 import json, os, shlex, sys
 
@@ -68,7 +71,7 @@ def expand(args, directory):
 with open(os.path.join(build, "compile_commands.json")) as f:
     database = json.load(f)
 
-tidy, seen, project, common = [], set(), [], None
+tidy, seen, groups, common = [], set(), {}, None
 for entry in database:
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     if path not in ours or path in seen:
@@ -90,8 +93,7 @@ for entry in database:
                     includes.append("-I" + d)
                 break
         i += 1
-    project.append({"directory": entry["directory"], "file": path,
-                    "arguments": ["c++"] + defines + includes + ["-c", path]})
+    groups.setdefault((tuple(defines), tuple(includes)), []).append(path)
     common = set(defines) if common is None else common & set(defines)
 
 # A .cpp that no target builds yet still gets cppcheck, with the definitions
@@ -99,13 +101,16 @@ for entry in database:
 header_dirs = sorted({os.path.dirname(p) for p in sources if p.endswith(".h")})
 unbuilt = [p for p in sources if p.endswith(".cpp") and p not in seen]
 for path in unbuilt:
-    project.append({"directory": root, "file": path,
-                    "arguments": ["c++"] + sorted(common or []) + ["-I" + d for d in header_dirs] + ["-c", path]})
+    groups.setdefault((tuple(sorted(common or [])), tuple("-I" + d for d in header_dirs)), []).append(path)
 
 with open(os.path.join(work, "tidy-files"), "w") as f:
     f.write("".join(p + "\n" for p in tidy))
-with open(os.path.join(work, "cppcheck.json"), "w") as f:
-    json.dump(project, f)
+os.mkdir(os.path.join(work, "cppcheck"))
+for n, ((defines, includes), paths) in enumerate(sorted(groups.items())):
+    with open(os.path.join(work, "cppcheck", "%03d.args" % n), "w") as f:
+        f.write("".join(a + "\0" for a in defines + includes))
+    with open(os.path.join(work, "cppcheck", "%03d.files" % n), "w") as f:
+        f.write("".join(p + "\n" for p in paths))
 with open(os.path.join(work, "unbuilt"), "w") as f:
     f.write("".join(os.path.relpath(p, root) + "\n" for p in unbuilt))
 with open(os.path.join(work, "count"), "w") as f:
@@ -177,15 +182,26 @@ fi
 # useStlAlgorithm proposes <algorithm> for plain loops; constParameter and
 # constVariable want const added, and read HWND and the other handle typedefs
 # as pointers to data, proposing types the Win32 API does not take.
-# Its cache in the build folder keeps a second run quick.
-mkdir -p "$build/cppcheck-cache"
-if ! cppcheck --quiet --project="$work/cppcheck.json" -j "$jobs" --cppcheck-build-dir="$build/cppcheck-cache" \
+# Its cache in the build folder keeps a second run quick; one cache for each
+# group, since a run records its file list there.
+: >"$work/cppcheck.txt"
+cppcheck_status=0
+for group in "$work"/cppcheck/*.args; do
+  mapfile -d '' -t options <"$group"
+  mapfile -t files <"${group%.args}.files"
+  cache="$build/cppcheck-cache/$(printf '%s\0' "${options[@]}" | md5sum | cut -c1-12)"
+  mkdir -p "$cache"
+  cppcheck --quiet -j "$jobs" --cppcheck-build-dir="$cache" \
     --std=c++17 --language=c++ --platform=win32W --library=windows --library=googletest \
     --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm --suppress=constParameter --suppress=constVariable \
-    --template='{file}:{line}:{column}: {severity}: {message} [{id}]' 2>"$work/cppcheck.txt"; then
+    --template='{file}:{line}:{column}: {severity}: {message} [{id}]' \
+    "${options[@]}" "${files[@]}" 2>>"$work/cppcheck.txt" || cppcheck_status=1
+done
+# A header read in several groups reports its findings in each.
+if [ "$cppcheck_status" -ne 0 ]; then
   status=1
-  cat "$work/cppcheck.txt"
+  awk '!seen[$0]++' "$work/cppcheck.txt"
   echo "lint: cppcheck found the above"
 elif [ -s "$work/cppcheck.txt" ]; then
   cat "$work/cppcheck.txt"
