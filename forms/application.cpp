@@ -45,19 +45,7 @@ void TApplication::Run() {
 std::wstring TApplication::ExeName() const { return ModuleFileName(nullptr); }
 
 std::wstring ModuleFileName(HMODULE module) {
-  // GetModuleFileNameW cuts a long path to the buffer and says so only
-  // through the returned length; a cut path would name the wrong target.
-  std::wstring path(MAX_PATH + 1, L'\0');
-  for (;;) {
-    const DWORD size = static_cast<DWORD>(path.size());
-    const DWORD length = ::GetModuleFileNameW(module, path.data(), size);
-    if (length == 0) return std::wstring();
-    if (length < size) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
+  return ModuleFileNameFrom([module](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(module, buffer, size); });
 }
 
 void TApplication::Fail(const char* message) {

@@ -142,7 +142,20 @@ void Send(std::vector<INPUT> inputs) {
 
 }  // namespace
 
-TVarnelRig::TVarnelRig(const std::wstring& exeName, bool withTarget) {
+TVarnelRig::TVarnelRig(const std::wstring& exeName, bool withTarget, const char* hostProgram) {
+  MakeFolders();
+  PlaceFiles(exeName, withTarget, hostProgram);
+}
+
+TVarnelRig::TVarnelRig(TOwnPathLength ownPath, bool withTarget) {
+  MakeFolders();
+  const std::wstring extension = L".exe";
+  const size_t fixed = FFolder.size() + extension.size();
+  EXPECT_GT(ownPath.Units, fixed + 1) << "the folder alone is longer";
+  PlaceFiles(std::wstring(ownPath.Units > fixed ? ownPath.Units - fixed : 1, L'L') + extension, withTarget, nullptr);
+}
+
+void TVarnelRig::MakeFolders() {
   BecomeDpiAware();
   FRoot = TempRoot();
   FFolder = FRoot + L"app\\";
@@ -151,14 +164,18 @@ TVarnelRig::TVarnelRig(const std::wstring& exeName, bool withTarget) {
   for (const std::wstring* dir : {&FRoot, &FFolder, &FWorkDir, &FRecordDir}) {
     EXPECT_TRUE(::CreateDirectoryW(dir->c_str(), nullptr)) << "cannot create folder";
   }
+}
+
+void TVarnelRig::PlaceFiles(const std::wstring& exeName, bool withTarget, const char* hostProgram) {
+  const std::wstring program = hostProgram ? WindowsPathOfHostPath(hostProgram) : ProgramPath();
   FExePath = FFolder + exeName;
   const size_t dot = exeName.rfind(L'.');
   const std::wstring targetName = dot == std::wstring::npos
                                       ? exeName + L"-Renamed"
                                       : exeName.substr(0, dot) + L"-Renamed" + exeName.substr(dot);
   FTargetPath = FFolder + targetName;
-  EXPECT_TRUE(::CopyFileW(ProgramPath().c_str(), FExePath.c_str(), TRUE))
-      << "cannot copy the program from " << testing::PrintToString(ProgramPath());
+  EXPECT_TRUE(::CopyFileW(program.c_str(), FExePath.c_str(), TRUE))
+      << "cannot copy the program from " << testing::PrintToString(program);
   if (withTarget) {
     EXPECT_TRUE(::CopyFileW(RecorderPath().c_str(), FTargetPath.c_str(), TRUE))
         << "cannot copy the stand-in from " << testing::PrintToString(RecorderPath());
@@ -187,13 +204,27 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   auto inst = std::make_unique<TInstance>();
   // Varnel inherits our environment and hands it on to what it launches.
   ::SetEnvironmentVariableW(VARNEL_E2E_RECORD_DIR_VAR, FRecordDir.c_str());
+  // Extra variables only for this child: set them, start it, put ours back.
+  std::vector<std::pair<std::wstring, std::wstring>> saved;
+  for (const auto& [name, value] : FEnvironment) {
+    std::wstring old(32768, L'\0');
+    const DWORD n = ::GetEnvironmentVariableW(name.c_str(), old.data(), static_cast<DWORD>(old.size()));
+    saved.emplace_back(name, n ? old.substr(0, n) : std::wstring(1, L'\0'));  // one NUL: was unset
+    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+  }
   std::wstring buffer = rawCommandLine;  // CreateProcessW may write into it
   buffer.push_back(L'\0');
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        FWorkDir.c_str(), &si, &pi)) {
+  const BOOL created = ::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                       FWorkDir.c_str(), &si, &pi);
+  const DWORD error = ::GetLastError();
+  for (const auto& [name, old] : saved) {
+    ::SetEnvironmentVariableW(name.c_str(), old == std::wstring(1, L'\0') ? nullptr : old.c_str());
+  }
+  if (!created) {
+    ::SetLastError(error);
     ADD_FAILURE() << "CreateProcessW failed with error " << ::GetLastError();
     return false;
   }
@@ -215,6 +246,10 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
     return false;
   }
   return true;
+}
+
+void TVarnelRig::SetEnvironment(const std::wstring& name, const std::wstring& value) {
+  FEnvironment.emplace_back(name, value);
 }
 
 bool TVarnelRig::StartQuoted(const std::wstring& params) {
@@ -278,6 +313,52 @@ DWORD TVarnelRig::ExitCode(size_t i) {
   DWORD code = STILL_ACTIVE;
   ::GetExitCodeProcess(Instance(i).Process.Get(), &code);
   return code;
+}
+
+bool TVarnelRig::Answers(size_t i, std::chrono::milliseconds patience) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(Window(i), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(patience.count()),
+                               &result) != 0;
+}
+
+namespace {
+struct TOtherSearch {
+  DWORD ProcessId;
+  HWND Main;
+  HWND Found;
+};
+
+BOOL CALLBACK FindOtherWindow(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<TOtherSearch*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  if (pid == search->ProcessId && w != search->Main && ::IsWindowVisible(w)) {
+    search->Found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+HWND TVarnelRig::OtherWindow(size_t i) {
+  TOtherSearch search{Instance(i).ProcessId, Window(i), nullptr};
+  ::EnumWindows(FindOtherWindow, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+bool TVarnelRig::DismissShellMessage(std::chrono::milliseconds patience, size_t i) {
+  HWND box = nullptr;
+  WaitUntil([&] { return (box = OtherWindow(i)) != nullptr; }, patience);
+  if (!box) return false;
+  EXPECT_EQ(Window(i), ::GetWindow(box, GW_OWNER)) << "the message belongs to Varnel's window";
+  ::PostMessageW(box, WM_CLOSE, 0, 0);
+  if (!WaitUntil([&] { return !::IsWindow(box); }, std::chrono::milliseconds(3000))) {
+    // A box that ignores WM_CLOSE takes Enter on its button.
+    ::SetForegroundWindow(box);
+    Send({KeyInput(VK_RETURN, false), KeyInput(VK_RETURN, true)});
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); })) << "the shell's message box stayed";
+  }
+  return true;
 }
 
 std::vector<TRecord> TVarnelRig::Records() const {

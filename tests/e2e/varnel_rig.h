@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "unique_handle.h"
@@ -53,11 +54,19 @@ struct TInstance {
   HWND Window = nullptr;
 };
 
+// Asks for an own path of exactly this many code units: the exe's name is
+// padded to fill it.
+struct TOwnPathLength {
+  size_t Units;
+};
+
 class TVarnelRig {
 public:
   // exeName: the file name Varnel is copied under; withTarget: whether the
-  // stand-in is put beside it under the renamed name.
-  TVarnelRig(const std::wstring& exeName, bool withTarget);
+  // stand-in is put beside it under the renamed name; hostProgram: another
+  // build to copy instead of Varnel.exe (a host path, as the build gives it).
+  TVarnelRig(const std::wstring& exeName, bool withTarget, const char* hostProgram = nullptr);
+  TVarnelRig(TOwnPathLength ownPath, bool withTarget);
   ~TVarnelRig();
   TVarnelRig(const TVarnelRig&) = delete;
   TVarnelRig& operator=(const TVarnelRig&) = delete;
@@ -66,6 +75,11 @@ public:
   const std::wstring& ExePath() const { return FExePath; }
   const std::wstring& TargetPath() const { return FTargetPath; }
   const std::wstring& WorkDirectory() const { return FWorkDir; }   // Varnel's current directory
+  const std::wstring& RecordDirectory() const { return FRecordDir; }  // ends in a backslash
+
+  // An environment variable for the instances started from now on; the
+  // driver's own environment is left as it was.
+  void SetEnvironment(const std::wstring& name, const std::wstring& value);
 
   // Starts Varnel with exactly this raw command line and waits for its window.
   // The new instance gets the next index; false (and a test failure) when no
@@ -90,6 +104,15 @@ public:
   // Waits until the process has ended; false when it is still running.
   bool WaitForExit(size_t i = 0, std::chrono::milliseconds patience = kPatience);
   DWORD ExitCode(size_t i = 0);
+  // Whether the window's thread still answers messages within `patience`.
+  bool Answers(size_t i = 0, std::chrono::milliseconds patience = std::chrono::milliseconds(5000));
+  // A visible window of the instance's process other than its main window,
+  // such as a message box the shell shows; null when there is none.
+  HWND OtherWindow(size_t i = 0);
+  // The shell may report a failed launch in a message box owned by the
+  // window. Waits up to `patience` for one, checks its owner and closes it;
+  // returns whether there was one.
+  bool DismissShellMessage(std::chrono::milliseconds patience, size_t i = 0);
 
   // Records of the stand-in's launches so far, oldest first.
   std::vector<TRecord> Records() const;
@@ -99,6 +122,8 @@ public:
   std::vector<TFolderEntry> ListFolder() const;
 
 private:
+  void MakeFolders();
+  void PlaceFiles(const std::wstring& exeName, bool withTarget, const char* hostProgram);
   void CloseAll();
 
   std::wstring FRoot;       // holds the three folders below
@@ -108,6 +133,7 @@ private:
   std::wstring FExePath;
   std::wstring FTargetPath;
   std::vector<std::unique_ptr<TInstance>> FInstances;
+  std::vector<std::pair<std::wstring, std::wstring>> FEnvironment;
 };
 
 // Helpers over another process's windows.

@@ -1,0 +1,130 @@
+// A DLL planted beside Varnel under a system library's name must not be
+// loaded: Varnel lies in other programs' folders, where anyone may drop one.
+//
+// What Wine 8 can show. Wine prefers its builtin DLLs, so the planted file is
+// made eligible with WINEDLLOVERRIDES="<name>=n,b" in Varnel's environment.
+// Under +loaddll, Varnel on Wine loads nothing by LoadLibrary after
+// start-up, and its Start loads nothing at all: the shell creates the process
+// directly. What it does load later comes from delay imports of Wine's own
+// DLLs (msimg32 for uxtheme while painting; ole32, combase and rpcrt4 for
+// imm32), and Wine resolves those through the process's classic DLL path,
+// application folder first, whatever SetDefaultDllDirectories said; uxtheme
+// itself is loaded by comctl32's attach, before any code of the exe runs.
+// Those loads cannot show the restriction (see the disabled test below).
+// So the tests here make Varnel itself call LoadLibraryW for a library it
+// does not have yet (propsys, which Windows' shell loads on demand), through
+// a thread started inside the running process: the search it gets is
+// exactly the one that any later plain LoadLibraryW in Varnel gets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "varnel_rig.h"
+
+namespace e2e {
+namespace {
+
+struct TPlanted {
+  std::wstring FileName;  // e.g. propsys.dll
+  std::wstring Marker;    // left in the record folder when it is loaded
+};
+
+TPlanted Plant(TVarnelRig& rig, const std::wstring& library) {
+  TPlanted planted{library + L".dll", rig.RecordDirectory() + library + L".dll.loaded"};
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, VARNEL_E2E_PLANTED_DLL, -1, nullptr, 0);
+  std::wstring host(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, VARNEL_E2E_PLANTED_DLL, -1, host.data(), n);
+  host.resize(host.size() - 1);
+  for (wchar_t& ch : host) {
+    if (ch == L'/') ch = L'\\';
+  }
+  EXPECT_TRUE(::CopyFileW((L"Z:" + host).c_str(), (rig.Folder() + planted.FileName).c_str(), TRUE))
+      << "cannot plant " << testing::PrintToString(planted.FileName);
+  // Native first, so that Wine would take the planted file if the search reached it.
+  std::wstring overrides(32768, L'\0');
+  const DWORD len = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.data(), 32768);
+  overrides.resize(len < 32768 ? len : 0);
+  rig.SetEnvironment(L"WINEDLLOVERRIDES", (overrides.empty() ? L"" : overrides + L";") + library + L"=n,b");
+  return planted;
+}
+
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Runs LoadLibraryW(name) on a new thread inside the instance's process and
+// returns what it returned (a 32-bit process: the handle fits the exit code).
+DWORD LoadLibraryInside(TVarnelRig& rig, const std::wstring& name, size_t i = 0) {
+  const HANDLE process = rig.Instance(i).Process.Get();
+  const SIZE_T bytes = (name.size() + 1) * sizeof(wchar_t);
+  void* remote = ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  EXPECT_NE(nullptr, remote);
+  if (!remote) return 0;
+  EXPECT_TRUE(::WriteProcessMemory(process, remote, name.c_str(), bytes, nullptr));
+  // kernel32 lies at the same address in every process of the session.
+  const FARPROC load = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW");
+  THandle thread(::CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(
+                                                               reinterpret_cast<void*>(load)),
+                                      remote, 0, nullptr));
+  EXPECT_TRUE(thread) << "CreateRemoteThread failed with error " << ::GetLastError();
+  DWORD result = 0;
+  if (thread) {
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.Get(), 10000));
+    ::GetExitCodeThread(thread.Get(), &result);
+  }
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return result;
+}
+
+TEST(DllSearch, PlantedLibraryIsNotLoadedAfterStartUp) {
+  struct TCase {
+    const char* name;
+    const char* hostProgram;  // null: the real Varnel.exe
+    bool restricted;
+  };
+  const TCase cases[] = {
+      {"Varnel", nullptr, true},
+      {"control: the same program without the restriction", VARNEL_E2E_UNRESTRICTED, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVarnelRig rig(L"Tool.exe", true, c.hostProgram);
+    const TPlanted planted = Plant(rig, L"propsys");
+    ASSERT_TRUE(rig.StartQuoted(L"-x"));
+    ASSERT_FALSE(Exists(planted.Marker)) << "loaded during start-up";
+    const DWORD module = LoadLibraryInside(rig, planted.FileName);
+    if (c.restricted) {
+      EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";
+      EXPECT_NE(0u, module) << "the system's own library is there to be loaded";
+      // Start loads nothing from the folder either.
+      ::PostMessageW(rig.Control(kStartId), BM_CLICK, 0, 0);
+      ASSERT_EQ(1u, rig.WaitForRecords(1).size());
+      EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded by Start";
+    } else {
+      EXPECT_TRUE(Exists(planted.Marker)) << "the test cannot see a planted DLL being loaded";
+      EXPECT_EQ(0u, module) << "the planted DLL refuses to stay";
+    }
+    ASSERT_TRUE(rig.Answers());
+    ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
+    ASSERT_TRUE(rig.WaitForExit());
+    EXPECT_EQ(0u, rig.ExitCode());
+  }
+}
+
+// Fails on Wine 8, kept to show how: each of these libraries is loaded from
+// Varnel's folder even with the restriction. msimg32 comes through a delay
+// import of uxtheme, which Wine resolves through the classic DLL path;
+// uxtheme is loaded while comctl32 attaches, before the exe's own code. The
+// planted msimg32 also makes Wine abort the process, "unimplemented function
+// msimg32.dll.AlphaBlend", as the refused DLL leaves the delay import empty.
+TEST(DllSearch, DISABLED_LibrariesLoadedByWinesOwnDllsAreNotTakenFromTheFolder) {
+  for (const wchar_t* library : {L"msimg32", L"uxtheme"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(library)));
+    TVarnelRig rig(L"Tool.exe", true);
+    const TPlanted planted = Plant(rig, library);
+    const bool started = rig.StartQuoted(L"-x");
+    EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";
+    if (started) ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

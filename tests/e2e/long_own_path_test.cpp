@@ -1,0 +1,81 @@
+// The own path near the longest one Wine can start an exe from. Longer own
+// paths are covered by tests/forms/module_file_name_test.cpp through a fake
+// GetModuleFileNameW, because no exe can be started from them here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "varnel_rig.h"
+
+namespace e2e {
+namespace {
+
+// Wine 8 starts an exe from a path of at most MAX_PATH - 1 units.
+constexpr size_t kLongestStartablePath = MAX_PATH - 1;
+constexpr size_t kRenamedGrowth = 8;  // "-Renamed"
+
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+TEST(LongOwnPath, WineStartsNoExeFromAPathOf260UnitsOrMore) {
+  // Checks the premise of the seam above: if this ever fails, Varnel can be
+  // started from a longer path and tested end to end there.
+  TVarnelRig rig(TOwnPathLength{MAX_PATH}, false);
+  ASSERT_EQ(static_cast<size_t>(MAX_PATH), rig.ExePath().size());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(rig.ExePath().c_str())) << "the copy is there";
+  std::wstring line = L"\"" + rig.ExePath() + L"\"";
+  line.push_back(L'\0');
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL started = ::CreateProcessW(rig.ExePath().c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        rig.WorkDirectory().c_str(), &si, &pi);
+  if (started) {
+    THandle process(pi.hProcess), thread(pi.hThread);
+    ::TerminateProcess(process.Get(), 0);
+    ::WaitForSingleObject(process.Get(), 5000);
+  }
+  EXPECT_FALSE(started) << "Wine started an exe from a path of " << MAX_PATH << " units";
+}
+
+TEST(LongOwnPath, LongestStartablePathsNameTheRightTarget) {
+  struct TCase {
+    const char* name;
+    size_t ownLength;
+    bool targetStartable;
+  };
+  const TCase cases[] = {
+      {"target at the longest path Wine starts", kLongestStartablePath - kRenamedGrowth, true},
+      {"own path at the longest path Wine starts, target beyond it", kLongestStartablePath, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVarnelRig rig(TOwnPathLength{c.ownLength}, true);
+    ASSERT_EQ(c.ownLength, rig.ExePath().size());
+    ASSERT_EQ(c.ownLength + kRenamedGrowth, rig.TargetPath().size());
+    ASSERT_TRUE(rig.StartQuoted(L"/deep path"));
+    EXPECT_EQ(L"/deep path", TextOf(rig.Control(kEditId)));
+    EXPECT_EQ(L"Start " + FileNameOf(rig.TargetPath()), TextOf(rig.Control(kStartId)));
+    EXPECT_TRUE(::IsWindowEnabled(rig.Control(kStartId))) << "the target file is there";
+    ::PostMessageW(rig.Control(kStartId), BM_CLICK, 0, 0);
+    if (c.targetStartable) {
+      const auto records = rig.WaitForRecords(1);
+      ASSERT_EQ(1u, records.size());
+      EXPECT_TRUE(SamePath(rig.TargetPath(), records[0].ModulePath)) << testing::PrintToString(records[0].ModulePath);
+      const TSplitCommandLine split = SplitProgramToken(records[0].CommandLine);
+      EXPECT_TRUE(SamePath(rig.TargetPath(), split.Program)) << testing::PrintToString(split.Program);
+      EXPECT_EQ(L" /deep path", split.Rest);
+    } else {
+      // Wine's shell cannot start it (path not found) and, asking with
+      // SEE_MASK_FLAG_NO_UI, shows no message; Windows' shell would.
+      rig.DismissShellMessage(std::chrono::milliseconds(2000));
+      EXPECT_TRUE(rig.Records().empty());
+    }
+    ASSERT_TRUE(rig.Answers());
+    ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
+    ASSERT_TRUE(rig.WaitForExit());
+    EXPECT_EQ(0u, rig.ExitCode());
+  }
+}
+
+}  // namespace
+}  // namespace e2e
