@@ -2,7 +2,11 @@
 // loaded: Varnel lies in other programs' folders, where anyone may drop one.
 //
 // What Wine 8 can show. Wine prefers its builtin DLLs, so the planted file is
-// made eligible with WINEDLLOVERRIDES="<name>=n,b" in Varnel's environment.
+// made eligible by a per-program override, native first, under
+// HKCU\Software\Wine\AppDefaults\Tool.exe\DllOverrides. (WINEDLLOVERRIDES
+// in the child's environment does nothing: Wine reads it from the Unix
+// environment the driver itself was started with, and +module shows
+// "got hardcoded default" for every library.)
 // Under +loaddll, Varnel on Wine loads nothing by LoadLibrary after
 // start-up, and its Start loads nothing at all: the shell creates the process
 // directly. What it does load later comes from delay imports of Wine's own
@@ -17,6 +21,7 @@
 // exactly the one that any later plain LoadLibraryW in Varnel gets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "varnel_rig.h"
@@ -27,10 +32,14 @@ namespace {
 struct TPlanted {
   std::wstring FileName;  // e.g. propsys.dll
   std::wstring Marker;    // left in the record folder when it is loaded
+  std::unique_ptr<TUserRegistryString> Override;
 };
 
+// Varnel's exe name in these tests, the key of Wine's per-program override.
+constexpr wchar_t kExeName[] = L"Tool.exe";
+
 TPlanted Plant(TVarnelRig& rig, const std::wstring& library) {
-  TPlanted planted{library + L".dll", rig.RecordDirectory() + library + L".dll.loaded"};
+  TPlanted planted{library + L".dll", rig.RecordDirectory() + library + L".dll.loaded", nullptr};
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, VARNEL_E2E_PLANTED_DLL, -1, nullptr, 0);
   std::wstring host(static_cast<size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, VARNEL_E2E_PLANTED_DLL, -1, host.data(), n);
@@ -41,10 +50,8 @@ TPlanted Plant(TVarnelRig& rig, const std::wstring& library) {
   EXPECT_TRUE(::CopyFileW((L"Z:" + host).c_str(), (rig.Folder() + planted.FileName).c_str(), TRUE))
       << "cannot plant " << testing::PrintToString(planted.FileName);
   // Native first, so that Wine would take the planted file if the search reached it.
-  std::wstring overrides(32768, L'\0');
-  const DWORD len = ::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.data(), 32768);
-  overrides.resize(len < 32768 ? len : 0);
-  rig.SetEnvironment(L"WINEDLLOVERRIDES", (overrides.empty() ? L"" : overrides + L";") + library + L"=n,b");
+  planted.Override = std::make_unique<TUserRegistryString>(
+      std::wstring(L"Software\\Wine\\AppDefaults\\") + kExeName + L"\\DllOverrides", library, L"native,builtin");
   return planted;
 }
 
@@ -86,7 +93,7 @@ TEST(DllSearch, PlantedLibraryIsNotLoadedAfterStartUp) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TVarnelRig rig(L"Tool.exe", true, c.hostProgram);
+    TVarnelRig rig(kExeName, true, c.hostProgram);
     const TPlanted planted = Plant(rig, L"propsys");
     ASSERT_TRUE(rig.StartQuoted(L"-x"));
     ASSERT_FALSE(Exists(planted.Marker)) << "loaded during start-up";
@@ -118,7 +125,7 @@ TEST(DllSearch, PlantedLibraryIsNotLoadedAfterStartUp) {
 TEST(DllSearch, DISABLED_LibrariesLoadedByWinesOwnDllsAreNotTakenFromTheFolder) {
   for (const wchar_t* library : {L"msimg32", L"uxtheme"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(library)));
-    TVarnelRig rig(L"Tool.exe", true);
+    TVarnelRig rig(kExeName, true);
     const TPlanted planted = Plant(rig, library);
     const bool started = rig.StartQuoted(L"-x");
     EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";

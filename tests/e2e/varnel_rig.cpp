@@ -204,14 +204,6 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   auto inst = std::make_unique<TInstance>();
   // Varnel inherits our environment and hands it on to what it launches.
   ::SetEnvironmentVariableW(VARNEL_E2E_RECORD_DIR_VAR, FRecordDir.c_str());
-  // Extra variables only for this child: set them, start it, put ours back.
-  std::vector<std::pair<std::wstring, std::wstring>> saved;
-  for (const auto& [name, value] : FEnvironment) {
-    std::wstring old(32768, L'\0');
-    const DWORD n = ::GetEnvironmentVariableW(name.c_str(), old.data(), static_cast<DWORD>(old.size()));
-    saved.emplace_back(name, n ? old.substr(0, n) : std::wstring(1, L'\0'));  // one NUL: was unset
-    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
-  }
   std::wstring buffer = rawCommandLine;  // CreateProcessW may write into it
   buffer.push_back(L'\0');
   STARTUPINFOW si{};
@@ -219,12 +211,7 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   PROCESS_INFORMATION pi{};
   const BOOL created = ::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                        FWorkDir.c_str(), &si, &pi);
-  const DWORD error = ::GetLastError();
-  for (const auto& [name, old] : saved) {
-    ::SetEnvironmentVariableW(name.c_str(), old == std::wstring(1, L'\0') ? nullptr : old.c_str());
-  }
   if (!created) {
-    ::SetLastError(error);
     ADD_FAILURE() << "CreateProcessW failed with error " << ::GetLastError();
     return false;
   }
@@ -246,10 +233,6 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
     return false;
   }
   return true;
-}
-
-void TVarnelRig::SetEnvironment(const std::wstring& name, const std::wstring& value) {
-  FEnvironment.emplace_back(name, value);
 }
 
 bool TVarnelRig::StartQuoted(const std::wstring& params) {
@@ -496,6 +479,31 @@ TUserRegistryDword::TUserRegistryDword(const wchar_t* subKey, const wchar_t* nam
 TUserRegistryDword::~TUserRegistryDword() {
   if (FHadValue) {
     ::RegSetKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), REG_DWORD, &FOld, sizeof FOld);
+  } else {
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str());
+  }
+}
+
+TUserRegistryString::TUserRegistryString(const std::wstring& subKey, const std::wstring& name,
+                                         const std::wstring& value)
+    : FSubKey(subKey), FName(name) {
+  DWORD size = 0;
+  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+                             &size) == ERROR_SUCCESS;
+  if (FHadValue) {
+    FOld.resize(size / sizeof(wchar_t));
+    ::RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, FOld.data(), &size);
+    const size_t units = size / sizeof(wchar_t);  // the terminator included
+    FOld.resize(units > 0 ? units - 1 : 0);
+  }
+  EXPECT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), REG_SZ, value.c_str(),
+                                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+}
+
+TUserRegistryString::~TUserRegistryString() {
+  if (FHadValue) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), REG_SZ, FOld.c_str(),
+                      static_cast<DWORD>((FOld.size() + 1) * sizeof(wchar_t)));
   } else {
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str());
   }

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "unique_handle.h"
@@ -77,10 +76,6 @@ public:
   const std::wstring& WorkDirectory() const { return FWorkDir; }   // Varnel's current directory
   const std::wstring& RecordDirectory() const { return FRecordDir; }  // ends in a backslash
 
-  // An environment variable for the instances started from now on; the
-  // driver's own environment is left as it was.
-  void SetEnvironment(const std::wstring& name, const std::wstring& value);
-
   // Starts Varnel with exactly this raw command line and waits for its window.
   // The new instance gets the next index; false (and a test failure) when no
   // window comes.
@@ -133,7 +128,6 @@ private:
   std::wstring FExePath;
   std::wstring FTargetPath;
   std::vector<std::unique_ptr<TInstance>> FInstances;
-  std::vector<std::pair<std::wstring, std::wstring>> FEnvironment;
 };
 
 // Helpers over another process's windows.
@@ -179,6 +173,20 @@ private:
   std::wstring FSubKey, FName;
   bool FHadValue = false;
   DWORD FOld = 0;
+};
+
+// The same for a REG_SZ value.
+class TUserRegistryString {
+public:
+  TUserRegistryString(const std::wstring& subKey, const std::wstring& name, const std::wstring& value);
+  ~TUserRegistryString();
+  TUserRegistryString(const TUserRegistryString&) = delete;
+  TUserRegistryString& operator=(const TUserRegistryString&) = delete;
+
+private:
+  std::wstring FSubKey, FName;
+  bool FHadValue = false;
+  std::wstring FOld;
 };
 
 }  // namespace e2e
