@@ -1,7 +1,5 @@
 #include "application.h"
 
-#include <commctrl.h>
-
 #include "dyn_api.h"
 #include "form.h"
 
@@ -18,9 +16,11 @@ void TApplication::Initialize() {
   // DLL: libraries loaded from now on come from the system folder only.
   if (DynApi().SetDefaultDllDirectories) DynApi().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 
-  // Registers the version-6 control classes that the manifest asks for.
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
+  // Registers the version-6 control classes that the manifest asks for. The
+  // library is loaded only now, not imported: an import is loaded before any
+  // code runs, and its own dependencies (uxtheme among them) would then be
+  // looked for beside the exe first.
+  LoadCommonControls();
 
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),

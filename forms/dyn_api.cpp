@@ -1,5 +1,7 @@
 #include "dyn_api.h"
 
+#include <commctrl.h>
+
 namespace {
 
 template <typename T>
@@ -25,4 +27,14 @@ TDynApi Load() {
 TDynApi& DynApi() {
   static TDynApi api = Load();
   return api;
+}
+
+bool LoadCommonControls() {
+  // Side-by-side redirection picks the library before any search path does.
+  const HMODULE comctl32 = ::LoadLibraryW(L"comctl32.dll");
+  using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = Resolve<TInitCommonControlsEx>(comctl32, "InitCommonControlsEx");
+  if (!init) return false;
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  return init(&controls) != FALSE;
 }

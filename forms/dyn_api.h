@@ -17,3 +17,8 @@ struct TDynApi {
 
 // Resolved on first use. Tests may overwrite the members to force fallbacks.
 TDynApi& DynApi();
+
+// Loads the common controls (the version the activation context names, so 6
+// under the exe's manifest) and registers the standard control classes. The
+// library stays loaded for the life of the process. False if either failed.
+bool LoadCommonControls();

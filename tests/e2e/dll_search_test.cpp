@@ -12,9 +12,9 @@
 // directly. What it does load later comes from delay imports of Wine's own
 // DLLs (msimg32 for uxtheme while painting; ole32, combase and rpcrt4 for
 // imm32), and Wine resolves those through the process's classic DLL path,
-// application folder first, whatever SetDefaultDllDirectories said; uxtheme
-// itself is loaded by comctl32's attach, before any code of the exe runs.
-// Those loads cannot show the restriction (see the disabled test below).
+// application folder first, whatever SetDefaultDllDirectories said: those
+// loads cannot show the restriction (see the disabled test below). uxtheme,
+// which the common controls load, can (see below).
 // So the tests here make Varnel itself call LoadLibraryW for a library it
 // does not have yet (propsys, which Windows' shell loads on demand), through
 // a thread started inside the running process: the search it gets is
@@ -116,21 +116,33 @@ TEST(DllSearch, PlantedLibraryIsNotLoadedAfterStartUp) {
   }
 }
 
-// Fails on Wine 8, kept to show how: each of these libraries is loaded from
-// Varnel's folder even with the restriction. msimg32 comes through a delay
-// import of uxtheme, which Wine resolves through the classic DLL path;
-// uxtheme is loaded while comctl32 attaches, before the exe's own code. The
-// planted msimg32 also makes Wine abort the process, "unimplemented function
-// msimg32.dll.AlphaBlend", as the refused DLL leaves the delay import empty.
-TEST(DllSearch, DISABLED_LibrariesLoadedByWinesOwnDllsAreNotTakenFromTheFolder) {
-  for (const wchar_t* library : {L"msimg32", L"uxtheme"}) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(library)));
-    TVarnelRig rig(kExeName, true);
-    const TPlanted planted = Plant(rig, library);
-    const bool started = rig.StartQuoted(L"-x");
-    EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";
-    if (started) ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
-  }
+// uxtheme is what the common controls load as they attach. Were they
+// imported, that load would happen before the exe's first instruction, with
+// the folder searched first; they are loaded after the restriction instead.
+TEST(DllSearch, LibraryTheCommonControlsLoadIsNotTakenFromTheFolder) {
+  TVarnelRig rig(kExeName, true);
+  const TPlanted planted = Plant(rig, L"uxtheme");
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";
+  ASSERT_TRUE(rig.Answers());
+  ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(rig.WaitForExit());
+  EXPECT_EQ(0u, rig.ExitCode());
+}
+
+// Fails on Wine 8, kept to show how: msimg32 comes through a delay import of
+// Wine's own uxtheme while painting, which Wine resolves through the classic
+// DLL path, application folder first, whatever SetDefaultDllDirectories said.
+// The planted msimg32 also makes Wine abort the process, "unimplemented
+// function msimg32.dll.AlphaBlend", as the refused DLL leaves the delay
+// import empty. Windows' own uxtheme links msimg32 normally, so the
+// restriction covers it there. Run with --gtest_also_run_disabled_tests.
+TEST(DllSearch, DISABLED_LibraryWinesUxthemeDelayLoadsIsNotTakenFromTheFolder) {
+  TVarnelRig rig(kExeName, true);
+  const TPlanted planted = Plant(rig, L"msimg32");
+  const bool started = rig.StartQuoted(L"-x");
+  EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";
+  if (started) ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string Lower(std::string s) {
 
 // Exactly the DLLs the program uses today; a new one has to be added here on purpose.
 const std::set<std::string> kAllowedDlls = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "msvcrt.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "msvcrt.dll",
 };
 
 // Run-time DLLs of the compiler: linked statically, so they need not ship beside the program.
