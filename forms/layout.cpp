@@ -11,14 +11,14 @@ namespace {
 
 enum TObjectKinds : unsigned { okForm = 1, okLabel = 2, okEdit = 4, okButton = 8, okControl = okLabel | okEdit | okButton };
 
-struct TPropertySpec {
+struct TPropertyRule {
   const wchar_t* Name;
   TValueKind Kind;
   unsigned Objects;
   std::initializer_list<const wchar_t*> Allowed;  // identifiers or set members; empty: any
 };
 
-const TPropertySpec kProperties[] = {
+const TPropertyRule kProperties[] = {
     {L"Left", TValueKind::Integer, okForm | okControl, {}},
     {L"Top", TValueKind::Integer, okForm | okControl, {}},
     {L"Width", TValueKind::Integer, okControl, {}},
@@ -157,23 +157,23 @@ private:
   std::size_t FAt = 0;
 };
 
-const TPropertySpec* FindProperty(const std::wstring& name) {
-  for (const TPropertySpec& spec : kProperties)
-    if (name == spec.Name) return &spec;
+const TPropertyRule* FindProperty(const std::wstring& name) {
+  for (const TPropertyRule& rule : kProperties)
+    if (name == rule.Name) return &rule;
   return nullptr;
 }
 
-bool IsAllowed(const TPropertySpec& spec, const std::wstring& word) {
-  if (spec.Allowed.size() == 0) return true;
-  return std::any_of(spec.Allowed.begin(), spec.Allowed.end(), [&](const wchar_t* a) { return word == a; });
+bool IsAllowed(const TPropertyRule& rule, const std::wstring& word) {
+  if (rule.Allowed.size() == 0) return true;
+  return std::any_of(rule.Allowed.begin(), rule.Allowed.end(), [&](const wchar_t* a) { return word == a; });
 }
 
-TLayoutValue ReadValue(TLineReader& in, const TPropertySpec& spec, int line) {
+TLayoutValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
   TLayoutValue value;
-  value.Kind = spec.Kind;
+  value.Kind = rule.Kind;
   value.Line = line;
-  const std::wstring where = std::wstring(spec.Name) + L" takes " + KindName(spec.Kind);
-  switch (spec.Kind) {
+  const std::wstring where = std::wstring(rule.Name) + L" takes " + KindName(rule.Kind);
+  switch (rule.Kind) {
     case TValueKind::Integer:
       if (!in.PeekInteger()) Fail(line, where);
       value.Integer = in.Integer();
@@ -192,14 +192,14 @@ TLayoutValue ReadValue(TLineReader& in, const TPropertySpec& spec, int line) {
     case TValueKind::Identifier:
       if (!in.PeekIdentifier()) Fail(line, where);
       value.Text = in.Identifier();
-      if (!IsAllowed(spec, value.Text)) Fail(line, L"unknown value '" + value.Text + L"' for " + spec.Name);
+      if (!IsAllowed(rule, value.Text)) Fail(line, L"unknown value '" + value.Text + L"' for " + rule.Name);
       break;
     case TValueKind::Set:
       if (!in.Accept(L'[')) Fail(line, where);
       if (!in.Accept(L']')) {
         do {
           const std::wstring word = in.Identifier();
-          if (!IsAllowed(spec, word)) Fail(line, L"unknown member '" + word + L"' for " + spec.Name);
+          if (!IsAllowed(rule, word)) Fail(line, L"unknown member '" + word + L"' for " + rule.Name);
           if (std::find(value.Items.begin(), value.Items.end(), word) != value.Items.end())
             Fail(line, L"'" + word + L"' is named twice");
           value.Items.push_back(word);
@@ -214,7 +214,7 @@ TLayoutValue ReadValue(TLineReader& in, const TPropertySpec& spec, int line) {
       value.Second = in.Integer();
       break;
   }
-  if (!in.AtEnd()) Fail(line, L"unexpected text after the value of " + std::wstring(spec.Name));
+  if (!in.AtEnd()) Fail(line, L"unexpected text after the value of " + std::wstring(rule.Name));
   return value;
 }
 
@@ -296,11 +296,11 @@ TLayout ParseLayout(std::wstring_view text) {
 
     if (!current) Fail(number, L"a property before any form");
     const std::wstring property = in.Identifier();
-    const TPropertySpec* spec = FindProperty(property);
-    if (!spec || (spec->Objects & ObjectKindBit(current->Kind)) == 0)
+    const TPropertyRule* rule = FindProperty(property);
+    if (!rule || (rule->Objects & ObjectKindBit(current->Kind)) == 0)
       Fail(number, L"unknown property '" + property + L"' for a " + current->Kind);
     in.Expect(L'=');
-    TLayoutValue value = ReadValue(in, *spec, number);
+    TLayoutValue value = ReadValue(in, *rule, number);
     if (!current->Properties.emplace(property, std::move(value)).second)
       Fail(number, L"'" + property + L"' is set twice");
   }
