@@ -49,9 +49,8 @@ std::wstring ModuleFileName(HMODULE module) {
 }
 
 void TApplication::Fail(const char* message) {
-  const std::string text(message);
-  std::wstring wide(text.begin(), text.end());
-  ::OutputDebugStringW(wide.c_str());
-  ::MessageBoxW(nullptr, wide.c_str(), L"Layout error", MB_ICONERROR | MB_OK);
+  const std::wstring text = LayoutTextFromUtf8(message);
+  ::OutputDebugStringW(text.c_str());
+  ::MessageBoxW(nullptr, text.c_str(), L"Layout error", MB_ICONERROR | MB_OK);
   ::ExitProcess(1);
 }

@@ -34,7 +34,7 @@ void TControl::CreateHandle(HWND parent, int id, HFONT font) {
   FHandle = ::CreateWindowExW(ExStyle(), WindowClass(), FInitialText.c_str(), WS_CHILD | WS_VISIBLE | Style(), 0, 0,
                               0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               ::GetModuleHandleW(nullptr), nullptr);
-  if (!FHandle) throw TLayoutError("cannot create the control " + std::string(Name().begin(), Name().end()));
+  if (!FHandle) throw TLayoutError("cannot create the control " + Utf8(Name()));
   FontChanged(font);
   HandleCreated();
 }

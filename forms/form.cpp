@@ -15,12 +15,6 @@ std::vector<TForm*>& LiveForms() {
   return *forms;
 }
 
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 std::wstring UpperAscii(std::wstring text) {
   for (wchar_t& c : text)
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');

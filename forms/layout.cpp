@@ -62,7 +62,9 @@ const wchar_t* KindName(TValueKind kind) {
   return L"?";
 }
 
-std::string Narrow(const std::wstring& text) {
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
   const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                                            nullptr, nullptr);
@@ -71,8 +73,10 @@ std::string Narrow(const std::wstring& text) {
   return out;
 }
 
+namespace {
+
 [[noreturn]] void Fail(int line, const std::wstring& message) {
-  throw TLayoutError("layout line " + DecimalText(line) + ": " + Narrow(message));
+  throw TLayoutError("layout line " + DecimalText(line) + ": " + Utf8(message));
 }
 
 bool IsIdentStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }

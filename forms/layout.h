@@ -66,3 +66,7 @@ std::string DecimalText(int n);
 
 // Converts the resource's UTF-8 bytes; an invalid sequence is a TLayoutError.
 std::wstring LayoutTextFromUtf8(std::string_view bytes);
+
+// UTF-8 for the messages of TLayoutError, which carries bytes like every
+// std::exception.
+std::string Utf8(const std::wstring& text);

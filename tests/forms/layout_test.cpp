@@ -106,6 +106,10 @@ TEST(LayoutTextFromUtf8, DecodesAndRejects) {
   EXPECT_EQ(L"", LayoutTextFromUtf8(""));
   EXPECT_THROW(LayoutTextFromUtf8("a\xC3"), TLayoutError);
   EXPECT_THROW(LayoutTextFromUtf8("\xFF\xFE"), TLayoutError);
+  // And back, for error messages.
+  EXPECT_EQ("a\xC3\x84\xD0\x96", Utf8(L"a\x00C4\x0416"));
+  EXPECT_EQ(L"a\x00C4\x0416", LayoutTextFromUtf8(Utf8(L"a\x00C4\x0416")));
+  EXPECT_EQ("", Utf8(L""));
 }
 
 }  // namespace
