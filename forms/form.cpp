@@ -72,8 +72,15 @@ void TForm::Build(const std::wstring& className, const std::wstring& layoutText,
   if (FLayout.Form.ClassName != className)
     throw TLayoutError("the layout describes " + Utf8(FLayout.Form.ClassName) + ", not " + Utf8(className));
   CreateControls(handlers);
+  try {
+    CreateWindowAndChildren(className);
+  } catch (...) {
+    // A constructor that throws runs no destructor: the window must not stay
+    // bound to an object that is never finished.
+    if (FHandle) ::DestroyWindow(FHandle);
+    throw;
+  }
   LiveForms().push_back(this);
-  CreateWindowAndChildren(className);
 }
 
 void TForm::CreateControls(std::initializer_list<THandlerBinding> handlers) {
