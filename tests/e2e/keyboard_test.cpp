@@ -78,6 +78,54 @@ TEST(Keyboard, EnterOnFocusedExitClosesEvenWithStartEnabled) {
   EXPECT_TRUE(rig.Records().empty()) << "Enter on Exit must not launch";
 }
 
+// Enter and Esc act only without a modifier; with Ctrl or Shift held they
+// neither launch nor close.
+TEST(Keyboard, EnterAndEscWithModifierDoNothing) {
+  struct TCase {
+    const char* name;
+    WORD modifier, vk;
+  };
+  const TCase cases[] = {
+      {"Ctrl+Enter", VK_CONTROL, VK_RETURN},
+      {"Shift+Enter", VK_SHIFT, VK_RETURN},
+      {"Ctrl+Esc", VK_CONTROL, VK_ESCAPE},
+      {"Shift+Esc", VK_SHIFT, VK_ESCAPE},
+  };
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"-x"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.PressChord(c.modifier, c.vk);
+  }
+  ::Sleep(static_cast<DWORD>(kQuiet.count()));
+  EXPECT_TRUE(rig.Records().empty()) << "a modified Enter must not launch";
+  EXPECT_FALSE(rig.WaitForExit(0, std::chrono::milliseconds(0))) << "a modified key must not close";
+  EXPECT_EQ(L"-x", TextOf(rig.Control(kEditId)));
+  // The plain keys still work afterwards.
+  rig.PressKey(VK_RETURN);
+  EXPECT_EQ(1u, rig.WaitForRecords(1).size());
+  rig.PressKey(VK_ESCAPE);
+  ASSERT_TRUE(rig.WaitForExit());
+  EXPECT_EQ(0u, rig.ExitCode());
+}
+
+TEST(Keyboard, ShiftTabGoesBackwardsAndReselectsFieldText) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+  const HWND edit = rig.Control(kEditId);
+  ASSERT_TRUE(rig.BringToFront());
+  ASSERT_TRUE(rig.WaitForFocus(edit));
+  ::SendMessageW(edit, EM_SETSEL, 2, 2);
+  const HWND order[] = {rig.Control(kExitId), rig.Control(kStartId), edit};
+  for (const HWND next : order) {
+    rig.PressChord(VK_SHIFT, VK_TAB);
+    EXPECT_TRUE(rig.WaitForFocus(next)) << "focus is on ID " << ::GetDlgCtrlID(rig.FocusedControl());
+  }
+  const DWORD sel = SelectionOf(edit);
+  EXPECT_EQ(0, LOWORD(sel));
+  EXPECT_EQ(11, HIWORD(sel)) << "tabbing back selects the whole text";
+}
+
 TEST(Keyboard, EnterOnFocusedStartLaunches) {
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartQuoted(L"-x"));
