@@ -273,6 +273,15 @@ void TForm::FocusFirstControl() {
     }
 }
 
+void TForm::RestoreFocus() {
+  // A click that activates the window by landing in the field puts the caret
+  // there afterwards, as the edit handles that click itself.
+  if (FLastFocus && ::IsWindow(FLastFocus) && ::IsWindowEnabled(FLastFocus))
+    FocusControl(FLastFocus, true);
+  else
+    FocusFirstControl();
+}
+
 void TForm::FocusControl(HWND control, bool selectText) {
   ::SetFocus(control);
   // An edit entered other than by a click shows its whole text selected, so
@@ -382,17 +391,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const HWND focus = ::GetFocus();
         if (focus && ::IsChild(FHandle, focus)) FLastFocus = focus;
       } else if (!HIWORD(wParam)) {
-        if (FLastFocus && ::IsWindow(FLastFocus) && ::IsWindowEnabled(FLastFocus))
-          FocusControl(FLastFocus, LOWORD(wParam) != WA_CLICKACTIVE);
-        else
-          FocusFirstControl();
+        RestoreFocus();
       }
       return 0;
     case WM_SETFOCUS:
-      if (FLastFocus && ::IsWindow(FLastFocus) && ::IsWindowEnabled(FLastFocus))
-        FocusControl(FLastFocus, true);
-      else
-        FocusFirstControl();
+      RestoreFocus();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {

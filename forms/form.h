@@ -78,6 +78,8 @@ private:
   void ApplyDpi(int dpi);
   void LayoutControls();
   void FocusFirstControl();
+  // Back to the control that had the focus when the window was last active.
+  void RestoreFocus();
   void FocusControl(HWND control, bool selectText);
   TButton* EnterButton() const;
   TButton* DefaultButton() const;

@@ -126,6 +126,31 @@ TEST(Keyboard, ShiftTabGoesBackwardsAndReselectsFieldText) {
   EXPECT_EQ(11, HIWORD(sel)) << "tabbing back selects the whole text";
 }
 
+// The whole text is selected when the field gets the focus other than by a
+// click; a click into the field of an inactive window puts the caret there.
+TEST(Keyboard, ClickIntoInactiveWindowsFieldSelectsNothing) {
+  TVarnelRig rig(L"Tool.exe", true);
+  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+  ASSERT_TRUE(rig.StartQuoted(L"-other"));
+  // Both open at the same default place: move the second one off the first.
+  ASSERT_TRUE(::SetWindowPos(rig.Window(1), nullptr, 0, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  ASSERT_TRUE(rig.BringToFront(1));
+  const HWND edit = rig.Control(kEditId, 0);
+  EXPECT_NE(rig.Window(0), ::GetForegroundWindow());
+  const TRect field = ClientRectOf(edit);
+  rig.ClickAt(edit, {field.Width / 2, field.Height / 2});
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == rig.Window(0); })) << "the click did not activate";
+  EXPECT_TRUE(rig.WaitForFocus(edit));
+  const DWORD sel = SelectionOf(edit);
+  EXPECT_EQ(LOWORD(sel), HIWORD(sel)) << "a click leaves a caret, not a selection";
+  // Tabbing away and back selects the whole text again.
+  rig.PressKey(VK_TAB);
+  ASSERT_TRUE(rig.WaitForFocus(rig.Control(kStartId)));
+  rig.PressChord(VK_SHIFT, VK_TAB);
+  ASSERT_TRUE(rig.WaitForFocus(edit));
+  EXPECT_EQ(MAKELONG(0, 11), static_cast<LONG>(SelectionOf(edit)));
+}
+
 TEST(Keyboard, EnterOnFocusedStartLaunches) {
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartQuoted(L"-x"));

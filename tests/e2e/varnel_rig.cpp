@@ -276,6 +276,18 @@ void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
   Send(inputs);
 }
 
+void TVarnelRig::ClickAt(HWND control, POINT client) {
+  POINT screen = client;
+  ::ClientToScreen(control, &screen);
+  ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+  INPUT down{};
+  down.type = INPUT_MOUSE;
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  INPUT up = down;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  Send({down, up});
+}
+
 HWND TVarnelRig::FocusedControl(size_t i) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;

@@ -93,6 +93,9 @@ public:
   void PressKey(WORD vk, size_t i = 0);
   void PressChord(WORD modifier, WORD vk, size_t i = 0);
   void TypeText(const std::wstring& text, size_t i = 0);
+  // A left click at a point in the control's client area, as the mouse gives
+  // it: the window is not brought forward first.
+  void ClickAt(HWND control, POINT client);
   HWND FocusedControl(size_t i = 0);
   bool WaitForFocus(HWND control, size_t i = 0);
 
