@@ -9,7 +9,7 @@ bool TControl::Enabled() const { return FHandle && ::IsWindowEnabled(FHandle); }
 
 void TControl::SetEnabled(bool enabled) {
   ::EnableWindow(FHandle, enabled ? TRUE : FALSE);
-  Form().ControlStateChanged();
+  Form().SyncDefaultFrame();
 }
 
 std::wstring TControl::WindowText() const {
@@ -80,7 +80,7 @@ void TEdit::SelectAll() { ::SendMessageW(Handle(), EM_SETSEL, 0, -1); }
 
 void TButton::SetDefault(bool value) {
   FDefault = value;
-  if (Handle()) Form().ControlStateChanged();
+  if (Handle()) Form().SyncDefaultFrame();
 }
 
 void TButton::Click() {

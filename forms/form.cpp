@@ -324,8 +324,6 @@ void TForm::SyncDefaultFrame() {
     if (auto* button = dynamic_cast<TButton*>(control)) button->ShowAsDefault(button == active);
 }
 
-void TForm::ControlStateChanged() { SyncDefaultFrame(); }
-
 bool TForm::PreTranslateMessage(MSG& msg) {
   if (!FHandle) return false;
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {

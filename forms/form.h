@@ -52,9 +52,9 @@ public:
 
   // Message-loop hooks. Dialog keys: true when the message was consumed.
   bool PreTranslateMessage(MSG& msg);
-  // Keeps the default frame on the button that Enter would click.
+  // Keeps the default frame on the button that Enter would click; called
+  // after every message and whenever a button's state changes.
   void SyncDefaultFrame();
-  void ControlStateChanged();
 
   // The live form that owns the window (a form's own window or any descendant).
   static TForm* FromWindow(HWND window);
@@ -97,7 +97,6 @@ private:
   std::vector<TControl*> FTabOrder;      // tab stops in tab order
   std::set<std::wstring> FBoundFields;
   HWND FLastFocus = nullptr;
-  HWND FFocusSeen = nullptr;
   int FColor = COLOR_BTNFACE;
   int FFontColor = COLOR_WINDOWTEXT;
 };
