@@ -12,14 +12,16 @@ void TControl::SetEnabled(bool enabled) {
   Form().SyncDefaultFrame();
 }
 
-std::wstring TControl::WindowText() const {
-  const int length = ::GetWindowTextLengthW(FHandle);
+std::wstring WindowTextOf(HWND window) {
+  const int length = window ? ::GetWindowTextLengthW(window) : 0;
   if (length <= 0) return std::wstring();
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = ::GetWindowTextW(FHandle, text.data(), length + 1);
+  const int copied = ::GetWindowTextW(window, text.data(), length + 1);
   text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
   return text;
 }
+
+std::wstring TControl::WindowText() const { return WindowTextOf(FHandle); }
 
 void TControl::SetWindowText(const std::wstring& text) { ::SetWindowTextW(FHandle, text.c_str()); }
 

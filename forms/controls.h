@@ -13,6 +13,9 @@ class TForm;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// The whole text of a window, however long; empty for a null window.
+std::wstring WindowTextOf(HWND window);
+
 class TControl : public TComponent {
 public:
   TControl(TForm* owner, std::wstring name);

@@ -204,12 +204,7 @@ void TForm::CheckFieldsBound() const {
       throw TLayoutError("the form class has no field for the control " + Utf8(control->Name()));
 }
 
-std::wstring TForm::Caption() const {
-  const int length = FHandle ? ::GetWindowTextLengthW(FHandle) : 0;
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(::GetWindowTextW(FHandle, text.data(), length + 1)));
-  return text;
-}
+std::wstring TForm::Caption() const { return WindowTextOf(FHandle); }
 
 void TForm::Show() {
   // SW_SHOWDEFAULT honours the show state the starting process asked for.
@@ -256,10 +251,10 @@ void TForm::LayoutControls() {
   RECT client{};
   ::GetClientRect(FHandle, &client);
   const TExtent now{client.right, client.bottom};
-  const TExtent design{FLayout.Form.Has(L"DesignSize") ? FLayout.Form.Properties.at(L"DesignSize").First
-                                                        : FLayout.Form.Integer(L"ClientWidth", 0),
-                       FLayout.Form.Has(L"DesignSize") ? FLayout.Form.Properties.at(L"DesignSize").Second
-                                                        : FLayout.Form.Integer(L"ClientHeight", 0)};
+  const auto designSize = FLayout.Form.Properties.find(L"DesignSize");
+  const TExtent design = designSize != FLayout.Form.Properties.end()
+                             ? TExtent{designSize->second.First, designSize->second.Second}
+                             : TExtent{FLayout.Form.Integer(L"ClientWidth", 0), FLayout.Form.Integer(L"ClientHeight", 0)};
   for (TControl* control : FControls)
     if (control->Handle())
       control->PlaceAt(AnchoredBounds(control->DesignBounds(), control->Anchors(), design, now, FDpi));
@@ -381,6 +376,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       ::SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      // A suggested rectangle of the same size sends no WM_SIZE, yet the
+      // controls must be placed for the new DPI.
       LayoutControls();
       return 0;
     }

@@ -47,22 +47,37 @@ TEST(Keyboard, EscClosesWithoutLaunchingWhenTargetPresent) {
   EXPECT_TRUE(rig.Records().empty());
 }
 
-TEST(Keyboard, TabGoesFieldStartExitAndReselectsFieldText) {
-  TVarnelRig rig(L"Tool.exe", true);
-  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
-  const HWND edit = rig.Control(kEditId);
-  ASSERT_TRUE(rig.BringToFront());
-  ASSERT_TRUE(rig.WaitForFocus(edit));
-  // Move the caret so that a new selection on re-entry can be seen.
-  ::SendMessageW(edit, EM_SETSEL, 2, 2);
-  const HWND order[] = {rig.Control(kStartId), rig.Control(kExitId), edit};
-  for (const HWND next : order) {
-    rig.PressKey(VK_TAB);
-    EXPECT_TRUE(rig.WaitForFocus(next)) << "focus is on ID " << ::GetDlgCtrlID(rig.FocusedControl());
+// Tab goes field, Start, Exit; Shift+Tab the other way. Coming back into the
+// field selects its whole text.
+TEST(Keyboard, TabOrderBothWaysReselectsFieldText) {
+  struct TCase {
+    const char* name;
+    bool backwards;
+  };
+  const TCase cases[] = {{"Tab", false}, {"Shift+Tab", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVarnelRig rig(L"Tool.exe", true);
+    ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+    const HWND edit = rig.Control(kEditId);
+    ASSERT_TRUE(rig.BringToFront());
+    ASSERT_TRUE(rig.WaitForFocus(edit));
+    // Move the caret so that a new selection on re-entry can be seen.
+    ::SendMessageW(edit, EM_SETSEL, 2, 2);
+    const HWND forwards[] = {rig.Control(kStartId), rig.Control(kExitId), edit};
+    const HWND backwards[] = {rig.Control(kExitId), rig.Control(kStartId), edit};
+    for (const HWND next : c.backwards ? backwards : forwards) {
+      if (c.backwards) {
+        rig.PressChord(VK_SHIFT, VK_TAB);
+      } else {
+        rig.PressKey(VK_TAB);
+      }
+      EXPECT_TRUE(rig.WaitForFocus(next)) << "focus is on ID " << ::GetDlgCtrlID(rig.FocusedControl());
+    }
+    const DWORD sel = SelectionOf(edit);
+    EXPECT_EQ(0, LOWORD(sel));
+    EXPECT_EQ(11, HIWORD(sel)) << "tabbing back selects the whole text";
   }
-  const DWORD sel = SelectionOf(edit);
-  EXPECT_EQ(0, LOWORD(sel));
-  EXPECT_EQ(11, HIWORD(sel)) << "tabbing back selects the whole text";
 }
 
 TEST(Keyboard, EnterOnFocusedExitClosesEvenWithStartEnabled) {
@@ -107,23 +122,6 @@ TEST(Keyboard, EnterAndEscWithModifierDoNothing) {
   rig.PressKey(VK_ESCAPE);
   ASSERT_TRUE(rig.WaitForExit());
   EXPECT_EQ(0u, rig.ExitCode());
-}
-
-TEST(Keyboard, ShiftTabGoesBackwardsAndReselectsFieldText) {
-  TVarnelRig rig(L"Tool.exe", true);
-  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
-  const HWND edit = rig.Control(kEditId);
-  ASSERT_TRUE(rig.BringToFront());
-  ASSERT_TRUE(rig.WaitForFocus(edit));
-  ::SendMessageW(edit, EM_SETSEL, 2, 2);
-  const HWND order[] = {rig.Control(kExitId), rig.Control(kStartId), edit};
-  for (const HWND next : order) {
-    rig.PressChord(VK_SHIFT, VK_TAB);
-    EXPECT_TRUE(rig.WaitForFocus(next)) << "focus is on ID " << ::GetDlgCtrlID(rig.FocusedControl());
-  }
-  const DWORD sel = SelectionOf(edit);
-  EXPECT_EQ(0, LOWORD(sel));
-  EXPECT_EQ(11, HIWORD(sel)) << "tabbing back selects the whole text";
 }
 
 // The whole text is selected when the field gets the focus other than by a
