@@ -1,9 +1,9 @@
 #include "w_Varnel.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "application.h"
+#include "dyn_api.h"
 #include "passed_commandline.h"
 #include "renamed_target.h"
 
@@ -31,7 +31,12 @@ Tf_Varnel::Tf_Varnel(TComponent* _Owner)
 void Tf_Varnel::b_StartClick(TObject* /*Sender*/) {
   // The shell reports a failed launch itself, owned by this window; the
   // result is not needed, and the window stays open for another start.
-  ::ShellExecuteW(Handle(), nullptr, FExeRenamed.c_str(), ed_Commandline->Text().c_str(), nullptr, SW_SHOWNORMAL);
+  // Without a shell nothing can be launched, and the program reports nothing
+  // of its own.
+  const TShellApi& shell = ShellApi();
+  if (shell.ShellExecuteW)
+    shell.ShellExecuteW(Handle(), nullptr, FExeRenamed.c_str(), ed_Commandline->Text().c_str(), nullptr,
+                        SW_SHOWNORMAL);
 }
 
 void Tf_Varnel::b_exitClick(TObject* /*Sender*/) { Close(); }

@@ -1,6 +1,9 @@
 #include "dyn_api.h"
 
+#include <objbase.h>
 #include <commctrl.h>
+
+#include <string>
 
 namespace {
 
@@ -37,4 +40,37 @@ bool LoadCommonControls() {
   if (!init) return false;
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   return init(&controls) != FALSE;
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  // Where the search can be limited (Windows 8, or 7 with KB2533623), the
+  // loader looks in the system folder alone, for the DLL and its imports.
+  if (DynApi().SetDefaultDllDirectories) return ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Elsewhere a full path, whose own folder the loader then searches first
+  // for that DLL's imports, rather than the folder of the exe.
+  wchar_t folder[MAX_PATH + 1];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+  return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+namespace {
+
+TShellApi LoadShell() {
+  using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
+  // Once per process: the apartment lasts until the thread ends, which is
+  // when the process ends, so it is never uninitialised.
+  const auto initialize = Resolve<TCoInitializeEx>(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx");
+  if (initialize) initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  TShellApi api;
+  api.ShellExecuteW = Resolve<TShellApi::TShellExecuteW>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW");
+  return api;
+}
+
+}  // namespace
+
+const TShellApi& ShellApi() {
+  static const TShellApi api = LoadShell();
+  return api;
 }

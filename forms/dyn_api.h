@@ -22,3 +22,22 @@ TDynApi& DynApi();
 // under the exe's manifest) and registers the standard control classes. The
 // library stays loaded for the life of the process. False if either failed.
 bool LoadCommonControls();
+
+// Loads a DLL from the system folder only, whatever the search order of the
+// process, and finds that DLL's own dependencies there too. Null on failure.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
+// The shell, needed only when a program is launched: loading shell32 (and
+// what it pulls in) before the window is shown would be paid on every start,
+// so it is loaded on the first call, from the system folder, and kept for the
+// life of the process.
+struct TShellApi {
+  using TShellExecuteW = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+  TShellExecuteW ShellExecuteW = nullptr;  // null if shell32 could not be loaded
+};
+
+// The first call, which must come from the thread that launches, makes that
+// thread a single-threaded COM apartment with OLE1 DDE off, as ShellExecuteW
+// requires: zone checks for files from shares or downloads, and verbs that
+// shell extensions implement, run through COM. Later calls reuse all of it.
+const TShellApi& ShellApi();
