@@ -1,0 +1,117 @@
+// The shell is loaded on the first launch, from the system folder, on a
+// thread that has become a single-threaded COM apartment.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <cstring>
+#include <string>
+
+#include "dyn_api.h"
+
+namespace {
+
+std::wstring FolderOf(HMODULE module) {
+  wchar_t path[MAX_PATH * 4] = {};
+  const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH * 4);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+std::wstring SystemFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
+  return std::wstring(path, length);
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+class TDynApiRestorer {
+public:
+  TDynApiRestorer() : FSaved(DynApi()) {}
+  ~TDynApiRestorer() { DynApi() = FSaved; }
+  TDynApiRestorer(const TDynApiRestorer&) = delete;
+  TDynApiRestorer& operator=(const TDynApiRestorer&) = delete;
+
+private:
+  TDynApi FSaved;
+};
+
+TEST(ShellApi, FirstCallLoadsShellFromSystemFolderIntoAnApartment) {
+  ASSERT_EQ(nullptr, ::GetModuleHandleW(L"shell32.dll")) << "this process must not have the shell yet";
+  const TShellApi& shell = ShellApi();
+  ASSERT_NE(nullptr, shell.ShellExecuteW);
+  for (const wchar_t* name : {L"shell32.dll", L"ole32.dll"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    const HMODULE module = ::GetModuleHandleW(name);
+    ASSERT_NE(nullptr, module);
+    EXPECT_TRUE(SameText(SystemFolder(), FolderOf(module))) << testing::PrintToString(FolderOf(module));
+  }
+
+  // The thread is a single-threaded apartment now: asking for the
+  // multithreaded one is refused, asking for the same again is a no-op.
+  // Resolved, not imported, so that this process has no ole32 before the call.
+  using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
+  using TCoUninitialize = void(WINAPI*)();
+  const HMODULE ole32 = ::GetModuleHandleW(L"ole32.dll");
+  TCoInitializeEx initialize = nullptr;
+  TCoUninitialize uninitialize = nullptr;
+  const FARPROC initializeProc = ::GetProcAddress(ole32, "CoInitializeEx");
+  const FARPROC uninitializeProc = ::GetProcAddress(ole32, "CoUninitialize");
+  std::memcpy(&initialize, &initializeProc, sizeof initialize);
+  std::memcpy(&uninitialize, &uninitializeProc, sizeof uninitialize);
+  ASSERT_TRUE(initialize && uninitialize);
+  EXPECT_EQ(RPC_E_CHANGED_MODE, initialize(nullptr, COINIT_MULTITHREADED));
+  const HRESULT again = initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  EXPECT_EQ(S_FALSE, again);
+  if (SUCCEEDED(again)) uninitialize();
+
+  EXPECT_EQ(&shell, &ShellApi());
+  EXPECT_EQ(shell.ShellExecuteW, ShellApi().ShellExecuteW);
+}
+
+// A DLL of the wanted name lies on the ordinary search path (here through
+// SetDllDirectoryW): the system-folder load must not take it, whether or not
+// the search can be limited with flags.
+TEST(LoadSystemLibrary, PassesOverADllOutsideTheSystemFolder) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring folder = std::wstring(temp) + L"varnel-forms-" + std::to_wstring(::GetCurrentProcessId());
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  const wchar_t* const name = L"varnel-planted.dll";
+  const std::wstring planted = folder + L"\\" + name;
+  wchar_t self[MAX_PATH * 4] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  // Any PE image will do: the loader maps an exe as a library too.
+  ASSERT_TRUE(::CopyFileW(self, planted.c_str(), FALSE));
+  ASSERT_TRUE(::SetDllDirectoryW(folder.c_str()));
+
+  const HMODULE control = ::LoadLibraryW(name);
+  EXPECT_NE(nullptr, control) << "the ordinary search finds the planted DLL";
+  if (control) ::FreeLibrary(control);
+
+  struct TCase {
+    const char* name;
+    bool limitable;  // false: Windows 7 without KB2533623, forced through the seam
+  };
+  for (const TCase& c : {TCase{"search limited by flag", true}, TCase{"full system path_ForcedNullSeam", false}}) {
+    SCOPED_TRACE(c.name);
+    TDynApiRestorer restore;
+    if (!c.limitable) DynApi().SetDefaultDllDirectories = nullptr;
+    const HMODULE module = LoadSystemLibrary(name);
+    EXPECT_EQ(nullptr, module);
+    if (module) ::FreeLibrary(module);
+    const HMODULE kernel32 = LoadSystemLibrary(L"kernel32.dll");
+    EXPECT_EQ(::GetModuleHandleW(L"kernel32.dll"), kernel32) << "a system DLL is found";
+    if (kernel32) ::FreeLibrary(kernel32);
+  }
+
+  ::SetDllDirectoryW(nullptr);
+  ::DeleteFileW(planted.c_str());
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
