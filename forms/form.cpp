@@ -43,6 +43,11 @@ TAnchors AnchorsOf(const std::vector<std::wstring>& words) {
 bool ShownInForm(HWND control) { return (::GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+// The key as it is now, not as the messages read so far left it: for the
+// moments before the first key message reaches this thread.
+bool KeyDownNow(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
+// Bit 30 of a key message: the key was already down before this message.
+bool IsAutoRepeat(const MSG& msg) { return (msg.lParam & (LPARAM{1} << 30)) != 0; }
 
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int kFirstControlId = 1000;
@@ -207,6 +212,9 @@ void TForm::CheckFieldsBound() const {
 std::wstring TForm::Caption() const { return WindowTextOf(FHandle); }
 
 void TForm::Show() {
+  // Read before the window can take the focus: a launcher started with Enter
+  // may still hold it down.
+  FEnterGate.Shown(KeyDownNow(VK_RETURN));
   // SW_SHOWDEFAULT honours the show state the starting process asked for.
   ::ShowWindow(FHandle, SW_SHOWDEFAULT);
   ::UpdateWindow(FHandle);
@@ -321,9 +329,14 @@ void TForm::SyncDefaultFrame() {
 
 bool TForm::PreTranslateMessage(MSG& msg) {
   if (!FHandle) return false;
+  if (msg.message == WM_KEYUP && msg.wParam == VK_RETURN) FEnterGate.Released();
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     // Enter and Esc act only without modifiers; with one they go on as plain keys.
     if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
+    // A held Enter is swallowed whole, so that the dialog manager does not
+    // click the default button for it either. Esc may repeat: closing twice
+    // does no harm.
+    if (msg.wParam == VK_RETURN && !FEnterGate.Press(IsAutoRepeat(msg))) return true;
     TButton* button = msg.wParam == VK_RETURN ? EnterButton() : CancelButton();
     if (!button) return false;
     button->Click();
@@ -385,9 +398,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = ::GetFocus();
         if (focus && ::IsChild(FHandle, focus)) FLastFocus = focus;
-      } else if (!HIWORD(wParam)) {
-        RestoreFocus();
+        return 0;
       }
+      FEnterGate.Activated(KeyDownNow(VK_RETURN));
+      if (!HIWORD(wParam)) RestoreFocus();
       return 0;
     case WM_SETFOCUS:
       RestoreFocus();

@@ -12,6 +12,7 @@
 
 #include "component.h"
 #include "controls.h"
+#include "enter_gate.h"
 #include "gdi_handles.h"
 #include "layout.h"
 
@@ -97,6 +98,7 @@ private:
   std::vector<TControl*> FTabOrder;      // tab stops in tab order
   std::set<std::wstring> FBoundFields;
   HWND FLastFocus = nullptr;
+  TEnterGate FEnterGate;
   int FColor = COLOR_BTNFACE;
   int FFontColor = COLOR_WINDOWTEXT;
 };
