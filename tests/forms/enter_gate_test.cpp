@@ -1,0 +1,57 @@
+// The decision behind a held Enter, event by event. On Windows a key-down
+// held over from before the window carries the auto-repeat flag; under Wine
+// the first one a new process sees does not, so both ways in are tabled here.
+#include "enter_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// One letter per event: S shown with Enter up, H shown with Enter held,
+// a activated with Enter up, A activated with Enter still held, U released,
+// p a fresh key-down, r an auto-repeated one. Want: one letter per key-down,
+// c when it clicks, - when it does not.
+struct TCase {
+  const char* name;
+  const char* events;
+  const char* want;
+};
+
+const TCase kCases[] = {
+    {"a press clicks", "Sp", "c"},
+    {"each fresh press clicks", "SpUpU", "cc"},
+    {"held: only the first of its key-downs", "Sprrr", "c---"},
+    {"held, released, pressed again", "SprrUp", "c--c"},
+    {"held since show, flag set as on Windows", "Hrrr", "---"},
+    {"held since show, first key-down looks fresh as under Wine_Seam", "Hprr", "---"},
+    {"held since show, then released and pressed", "HprUp", "--c"},
+    {"held since show, still held on activation", "HAp", "-"},
+    {"released while another window was active", "Hap", "c"},
+    {"activation does not block a key that was up at show", "SAp", "c"},
+    {"an auto-repeat never clicks, whatever came before", "SUr", "-"},
+};
+
+TEST(EnterGate, Table) {
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TEnterGate gate;
+    std::string got;
+    for (const char* e = c.events; *e; ++e) {
+      switch (*e) {
+        case 'S': gate.Shown(false); break;
+        case 'H': gate.Shown(true); break;
+        case 'a': gate.Activated(false); break;
+        case 'A': gate.Activated(true); break;
+        case 'U': gate.Released(); break;
+        case 'p': got += gate.Press(false) ? 'c' : '-'; break;
+        case 'r': got += gate.Press(true) ? 'c' : '-'; break;
+        default: FAIL() << "unknown event " << *e;
+      }
+    }
+    EXPECT_EQ(c.want, got) << c.events;
+  }
+}
+
+}  // namespace
