@@ -1,11 +1,15 @@
 // What the built program imports, parsed from its import directory. It must
-// start on a plain Windows 7: system DLLs only, and nothing newer than 7
-// bound at load time.
+// start on a plain Windows 7 SP1: Windows' own DLLs only, and nothing bound at
+// load time that Windows 7 does not have. Anything newer is resolved at run
+// time with GetProcAddress, and a library that is needed only later (the
+// shell) is loaded only then.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "exe_under_test.h"
 #include "pe_file.h"
@@ -17,57 +21,184 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Exactly the DLLs the program uses today; a new one has to be added here on purpose.
-const std::set<std::string> kAllowedDlls = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "msvcrt.dll",
-};
+// Exactly these DLLs: loading any other one at start-up costs time on every
+// start, and shell32 in particular is loaded on the first Start instead.
+const std::set<std::string> kDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
 
-// Run-time DLLs of the compiler: linked statically, so they need not ship beside the program.
-const char* const kCompilerRuntimePrefixes[] = {"libgcc", "libstdc++", "libwinpthread", "libssp", "libatomic"};
+// The documented minimum client of each function, as far as this list needs
+// it: everything must be there on Windows 7 SP1.
+constexpr const char* kXp = "Windows XP or earlier";
+constexpr const char* kVista = "Windows Vista";
 
-// Functions newer than Windows 7. Imported directly, any one of them stops the
-// program from loading there; they must be looked up with GetProcAddress.
-struct TTooNew {
+struct TAllowed {
+  const char* dll;
   const char* function;
   const char* since;
 };
-const TTooNew kTooNew[] = {
-    {"GetDpiForWindow", "Windows 10 1607"},
-    {"GetDpiForSystem", "Windows 10 1607"},
-    {"GetDpiForMonitor", "Windows 8.1 (shcore)"},
-    {"SetProcessDpiAwareness", "Windows 8.1 (shcore)"},
-    {"GetProcessDpiAwareness", "Windows 8.1 (shcore)"},
-    {"SetProcessDpiAwarenessContext", "Windows 10 1703"},
-    {"SetThreadDpiAwarenessContext", "Windows 10 1607"},
-    {"GetThreadDpiAwarenessContext", "Windows 10 1607"},
-    {"GetWindowDpiAwarenessContext", "Windows 10 1607"},
-    {"GetAwarenessFromDpiAwarenessContext", "Windows 10 1607"},
-    {"AreDpiAwarenessContextsEqual", "Windows 10 1607"},
-    {"IsValidDpiAwarenessContext", "Windows 10 1607"},
-    {"SystemParametersInfoForDpi", "Windows 10 1607"},
-    {"GetSystemMetricsForDpi", "Windows 10 1607"},
-    {"AdjustWindowRectExForDpi", "Windows 10 1607"},
-    {"EnableNonClientDpiScaling", "Windows 10 1607"},
-    {"GetDpiFromDpiAwarenessContext", "Windows 10 1803"},
-    {"LogicalToPhysicalPointForPerMonitorDPI", "Windows 8.1"},
-    {"PhysicalToLogicalPointForPerMonitorDPI", "Windows 8.1"},
-    {"SetDefaultDllDirectories", "Windows 8 (7 only with KB2533623)"},
-    {"AddDllDirectory", "Windows 8 (7 only with KB2533623)"},
-    {"RemoveDllDirectory", "Windows 8 (7 only with KB2533623)"},
-    {"GetSystemTimePreciseAsFileTime", "Windows 8"},
-    {"CreateFile2", "Windows 8"},
-    {"GetCurrentThreadStackLimits", "Windows 8"},
-    {"GetOverlappedResultEx", "Windows 8"},
-    {"WaitOnAddress", "Windows 8"},
-    {"WakeByAddressSingle", "Windows 8"},
-    {"WakeByAddressAll", "Windows 8"},
-    {"InitializeSynchronizationBarrier", "Windows 8"},
-    {"EnterSynchronizationBarrier", "Windows 8"},
-    {"PrefetchVirtualMemory", "Windows 8"},
-    {"EnableMouseInPointer", "Windows 8"},
-    {"GetPointerType", "Windows 8"},
-    {"SetThreadDescription", "Windows 10 1607"},
-    {"GetThreadDescription", "Windows 10 1607"},
+
+// Every function the exe may import, each reviewed against its documented
+// minimum. msvcrt.dll is Windows' own C run-time DLL, in every release; its
+// functions here come from the compiler's start-up code and the statically
+// linked C++ run time. A new import fails ImportsAreReviewed until it has been
+// checked and added here.
+const TAllowed kAllowed[] = {
+    {"kernel32.dll", "AddVectoredExceptionHandler", kXp},
+    {"kernel32.dll", "CloseHandle", kXp},
+    {"kernel32.dll", "CompareStringW", kXp},
+    {"kernel32.dll", "CreateEventA", kXp},
+    {"kernel32.dll", "CreateFileW", kXp},
+    {"kernel32.dll", "CreateSemaphoreA", kXp},
+    {"kernel32.dll", "DeleteCriticalSection", kXp},
+    {"kernel32.dll", "DuplicateHandle", kXp},
+    {"kernel32.dll", "EnterCriticalSection", kXp},
+    {"kernel32.dll", "ExitProcess", kXp},
+    {"kernel32.dll", "FindClose", kXp},
+    {"kernel32.dll", "FindFirstFileW", kXp},
+    {"kernel32.dll", "FindResourceW", kXp},
+    {"kernel32.dll", "FreeLibrary", kXp},
+    {"kernel32.dll", "GetCommandLineW", kXp},
+    {"kernel32.dll", "GetCurrentProcess", kXp},
+    {"kernel32.dll", "GetCurrentProcessId", kXp},
+    {"kernel32.dll", "GetCurrentThread", kXp},
+    {"kernel32.dll", "GetCurrentThreadId", kXp},
+    {"kernel32.dll", "GetFileAttributesW", kXp},
+    {"kernel32.dll", "GetHandleInformation", kXp},
+    {"kernel32.dll", "GetLastError", kXp},
+    {"kernel32.dll", "GetModuleFileNameW", kXp},
+    {"kernel32.dll", "GetModuleHandleA", kXp},
+    {"kernel32.dll", "GetModuleHandleW", kXp},
+    {"kernel32.dll", "GetProcAddress", kXp},
+    {"kernel32.dll", "GetProcessAffinityMask", kXp},
+    {"kernel32.dll", "GetShortPathNameW", kXp},
+    {"kernel32.dll", "GetStartupInfoW", kXp},
+    {"kernel32.dll", "GetSystemDirectoryW", kXp},
+    {"kernel32.dll", "GetSystemTimeAsFileTime", kXp},
+    {"kernel32.dll", "GetThreadContext", kXp},
+    {"kernel32.dll", "GetThreadPriority", kXp},
+    {"kernel32.dll", "GetTickCount64", kVista},
+    {"kernel32.dll", "InitializeCriticalSection", kXp},
+    {"kernel32.dll", "IsDebuggerPresent", kXp},
+    {"kernel32.dll", "LeaveCriticalSection", kXp},
+    {"kernel32.dll", "LoadLibraryA", kXp},
+    {"kernel32.dll", "LoadLibraryExW", kXp},
+    {"kernel32.dll", "LoadLibraryW", kXp},
+    {"kernel32.dll", "LoadResource", kXp},
+    {"kernel32.dll", "LockResource", kXp},
+    {"kernel32.dll", "MultiByteToWideChar", kXp},
+    {"kernel32.dll", "OpenProcess", kXp},
+    {"kernel32.dll", "OutputDebugStringA", kXp},
+    {"kernel32.dll", "OutputDebugStringW", kXp},
+    {"kernel32.dll", "RaiseException", kXp},
+    {"kernel32.dll", "ReleaseSemaphore", kXp},
+    {"kernel32.dll", "RemoveVectoredExceptionHandler", kXp},
+    {"kernel32.dll", "ResetEvent", kXp},
+    {"kernel32.dll", "ResumeThread", kXp},
+    {"kernel32.dll", "SetEvent", kXp},
+    {"kernel32.dll", "SetLastError", kXp},
+    {"kernel32.dll", "SetProcessAffinityMask", kXp},
+    {"kernel32.dll", "SetThreadContext", kXp},
+    {"kernel32.dll", "SetThreadPriority", kXp},
+    {"kernel32.dll", "SetUnhandledExceptionFilter", kXp},
+    {"kernel32.dll", "SizeofResource", kXp},
+    {"kernel32.dll", "Sleep", kXp},
+    {"kernel32.dll", "SuspendThread", kXp},
+    {"kernel32.dll", "TlsAlloc", kXp},
+    {"kernel32.dll", "TlsGetValue", kXp},
+    {"kernel32.dll", "TlsSetValue", kXp},
+    {"kernel32.dll", "TryEnterCriticalSection", kXp},
+    {"kernel32.dll", "VirtualProtect", kXp},
+    {"kernel32.dll", "VirtualQuery", kXp},
+    {"kernel32.dll", "WaitForMultipleObjects", kXp},
+    {"kernel32.dll", "WaitForSingleObject", kXp},
+    {"kernel32.dll", "WideCharToMultiByte", kXp},
+    {"user32.dll", "AdjustWindowRectEx", kXp},
+    {"user32.dll", "CreateWindowExW", kXp},
+    {"user32.dll", "DefWindowProcW", kXp},
+    {"user32.dll", "DestroyWindow", kXp},
+    {"user32.dll", "DispatchMessageW", kXp},
+    {"user32.dll", "DrawTextW", kXp},
+    {"user32.dll", "EnableWindow", kXp},
+    {"user32.dll", "GetAncestor", kXp},
+    {"user32.dll", "GetAsyncKeyState", kXp},
+    {"user32.dll", "GetClassInfoExW", kXp},
+    {"user32.dll", "GetClientRect", kXp},
+    {"user32.dll", "GetDC", kXp},
+    {"user32.dll", "GetDlgCtrlID", kXp},
+    {"user32.dll", "GetFocus", kXp},
+    {"user32.dll", "GetKeyState", kXp},
+    {"user32.dll", "GetMessageW", kXp},
+    {"user32.dll", "GetSysColor", kXp},
+    {"user32.dll", "GetSysColorBrush", kXp},
+    {"user32.dll", "GetSystemMetrics", kXp},
+    {"user32.dll", "GetWindowLongW", kXp},
+    {"user32.dll", "GetWindowTextLengthW", kXp},
+    {"user32.dll", "GetWindowTextW", kXp},
+    {"user32.dll", "IsChild", kXp},
+    {"user32.dll", "IsDialogMessageW", kXp},
+    {"user32.dll", "IsWindow", kXp},
+    {"user32.dll", "IsWindowEnabled", kXp},
+    {"user32.dll", "LoadCursorW", kXp},
+    {"user32.dll", "LoadImageW", kXp},
+    {"user32.dll", "MessageBoxW", kXp},
+    {"user32.dll", "MonitorFromWindow", kXp},
+    {"user32.dll", "PostQuitMessage", kXp},
+    {"user32.dll", "RegisterClassExW", kXp},
+    {"user32.dll", "ReleaseDC", kXp},
+    {"user32.dll", "SendMessageW", kXp},
+    {"user32.dll", "SetFocus", kXp},
+    {"user32.dll", "SetWindowLongW", kXp},
+    {"user32.dll", "SetWindowPos", kXp},
+    {"user32.dll", "SetWindowTextW", kXp},
+    {"user32.dll", "ShowWindow", kXp},
+    {"user32.dll", "TranslateMessage", kXp},
+    {"user32.dll", "UpdateWindow", kXp},
+    {"gdi32.dll", "CreateFontIndirectW", kXp},
+    {"gdi32.dll", "DeleteObject", kXp},
+    {"gdi32.dll", "GetDeviceCaps", kXp},
+    {"gdi32.dll", "SelectObject", kXp},
+    {"gdi32.dll", "SetBkColor", kXp},
+    {"gdi32.dll", "SetTextColor", kXp},
+    {"msvcrt.dll", "__p__commode", kXp},
+    {"msvcrt.dll", "__p__fmode", kXp},
+    {"msvcrt.dll", "__p__wcmdln", kXp},
+    {"msvcrt.dll", "__set_app_type", kXp},
+    {"msvcrt.dll", "__setusermatherr", kXp},
+    {"msvcrt.dll", "__wgetmainargs", kXp},
+    {"msvcrt.dll", "__winitenv", kXp},
+    {"msvcrt.dll", "_amsg_exit", kXp},
+    {"msvcrt.dll", "_beginthreadex", kXp},
+    {"msvcrt.dll", "_cexit", kXp},
+    {"msvcrt.dll", "_close", kXp},
+    {"msvcrt.dll", "_endthreadex", kXp},
+    {"msvcrt.dll", "_errno", kXp},
+    {"msvcrt.dll", "_initterm", kXp},
+    {"msvcrt.dll", "_iob", kXp},
+    {"msvcrt.dll", "_onexit", kXp},
+    {"msvcrt.dll", "_read", kXp},
+    {"msvcrt.dll", "_setjmp3", kXp},
+    {"msvcrt.dll", "_strdup", kXp},
+    {"msvcrt.dll", "_ultoa", kXp},
+    {"msvcrt.dll", "abort", kXp},
+    {"msvcrt.dll", "calloc", kXp},
+    {"msvcrt.dll", "exit", kXp},
+    {"msvcrt.dll", "fprintf", kXp},
+    {"msvcrt.dll", "free", kXp},
+    {"msvcrt.dll", "fwrite", kXp},
+    {"msvcrt.dll", "longjmp", kXp},
+    {"msvcrt.dll", "malloc", kXp},
+    {"msvcrt.dll", "memchr", kXp},
+    {"msvcrt.dll", "memcmp", kXp},
+    {"msvcrt.dll", "memcpy", kXp},
+    {"msvcrt.dll", "memmove", kXp},
+    {"msvcrt.dll", "memset", kXp},
+    {"msvcrt.dll", "printf", kXp},
+    {"msvcrt.dll", "realloc", kXp},
+    {"msvcrt.dll", "signal", kXp},
+    {"msvcrt.dll", "strcmp", kXp},
+    {"msvcrt.dll", "strlen", kXp},
+    {"msvcrt.dll", "strncmp", kXp},
+    {"msvcrt.dll", "vfprintf", kXp},
+    {"msvcrt.dll", "wcslen", kXp},
 };
 
 class Imports : public ::testing::Test {
@@ -97,24 +228,24 @@ TEST_F(Imports, ListForTheRecord) {
   }
 }
 
-TEST_F(Imports, OnlyWindowsSystemDlls) {
+TEST_F(Imports, ExactlyTheFourSystemDlls) {
+  std::set<std::string> names;
   for (const TImportedDll& dll : Dlls) {
     SCOPED_TRACE(dll.Name);
-    const std::string name = Lower(dll.Name);
-    for (const char* prefix : kCompilerRuntimePrefixes) {
-      EXPECT_NE(0, name.compare(0, std::char_traits<char>::length(prefix), prefix)) << "compiler run-time DLL";
-    }
-    EXPECT_EQ(1u, kAllowedDlls.count(name)) << "not on the list of system DLLs the program may use";
+    EXPECT_TRUE(names.insert(Lower(dll.Name)).second) << "listed twice";
     EXPECT_FALSE(dll.Functions.empty());
   }
+  EXPECT_EQ(kDlls, names);
 }
 
-TEST_F(Imports, NothingNewerThanWindows7) {
-  for (const TTooNew& f : kTooNew) {
-    SCOPED_TRACE(f.function);
-    for (const TImportedDll& dll : Dlls) {
-      EXPECT_EQ(0, std::count(dll.Functions.begin(), dll.Functions.end(), f.function))
-          << "imported from " << dll.Name << "; it needs " << f.since << " and must be resolved at run time";
+TEST_F(Imports, ImportsAreReviewed) {
+  std::set<std::pair<std::string, std::string>> allowed;
+  for (const TAllowed& a : kAllowed) allowed.emplace(a.dll, a.function);
+  for (const TImportedDll& dll : Dlls) {
+    for (const std::string& function : dll.Functions) {
+      EXPECT_EQ(1u, allowed.count({Lower(dll.Name), function}))
+          << function << " from " << dll.Name
+          << " is not on the reviewed list: check that Windows 7 SP1 has it (else resolve it at run time) and add it";
     }
   }
 }
