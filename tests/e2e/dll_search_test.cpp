@@ -40,18 +40,15 @@ constexpr wchar_t kExeName[] = L"Tool.exe";
 
 TPlanted Plant(TVarnelRig& rig, const std::wstring& library) {
   TPlanted planted{library + L".dll", rig.RecordDirectory() + library + L".dll.loaded", nullptr};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, VARNEL_E2E_PLANTED_DLL, -1, nullptr, 0);
-  std::wstring host(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, VARNEL_E2E_PLANTED_DLL, -1, host.data(), n);
-  host.resize(host.size() - 1);
-  for (wchar_t& ch : host) {
-    if (ch == L'/') ch = L'\\';
-  }
-  EXPECT_TRUE(::CopyFileW((L"Z:" + host).c_str(), (rig.Folder() + planted.FileName).c_str(), TRUE))
+  EXPECT_TRUE(::CopyFileW(PathOfBuiltFile(VARNEL_E2E_PLANTED_DLL).c_str(), (rig.Folder() + planted.FileName).c_str(),
+                          TRUE))
       << "cannot plant " << testing::PrintToString(planted.FileName);
-  // Native first, so that Wine would take the planted file if the search reached it.
-  planted.Override = std::make_unique<TUserRegistryString>(
-      std::wstring(L"Software\\Wine\\AppDefaults\\") + kExeName + L"\\DllOverrides", library, L"native,builtin");
+  // Native first, so that Wine would take the planted file if the search
+  // reached it. Windows has no builtin copies and needs no such key.
+  if (RunningUnderWine()) {
+    planted.Override = std::make_unique<TUserRegistryString>(
+        std::wstring(L"Software\\Wine\\AppDefaults\\") + kExeName + L"\\DllOverrides", library, L"native,builtin");
+  }
   return planted;
 }
 

@@ -1,5 +1,8 @@
 // One start at 144 DPI. Wine reads the system DPI from the user's LogPixels
 // value when a process starts, so the value is set for this test only.
+// Windows takes a changed LogPixels only at the next sign-in, so there the
+// case cannot be made from inside a test and is skipped; the appearance
+// tests then check whatever DPI the monitor has.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,11 +15,21 @@ namespace {
 
 class VarnelAt144Dpi : public testing::Test {
 protected:
-  // Restored in TearDown, which runs after a failed assertion as well.
   void SetUp() override {
+    if (!RunningUnderWine()) {
+      GTEST_SKIP() << "needs Wine: only Wine takes a changed LogPixels at the next process start";
+    }
     FLogPixels = std::make_unique<TUserRegistryDword>(L"Control Panel\\Desktop", L"LogPixels", 144);
   }
+  // Restored in TearDown, which runs after a failed assertion as well.
   void TearDown() override { FLogPixels.reset(); }
+
+  // Varnel has read the value once its window is there: put it back at once,
+  // before anything that might fail or crash, so that later starts (and
+  // later tests in this prefix) get the usual DPI again.
+  void StartedWithTheValueRead() {
+    if (FLogPixels) FLogPixels->Restore();
+  }
 
 private:
   std::unique_ptr<TUserRegistryDword> FLogPixels;
@@ -29,7 +42,11 @@ void ExpectScaled(int design, int seen, const char* what) {
 
 TEST_F(VarnelAt144Dpi, WindowAndControlsScaleByOneAndAHalf) {
   TVarnelRig rig(L"Tool.exe", true);
-  ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
+  const bool started = rig.StartQuoted(L"/open a.txt");
+  StartedWithTheValueRead();
+  ASSERT_TRUE(started);
+  // DpiOf cannot tell here: Wine 8 answers GetDpiForWindow for another
+  // process's window with the DPI this process started with, 96.
   const SIZE client = ClientSizeOf(rig.Window());
   ExpectScaled(626, client.cx, "client width");
   ExpectScaled(89, client.cy, "client height");

@@ -94,7 +94,9 @@ TEST(Keyboard, EnterOnFocusedExitClosesEvenWithStartEnabled) {
 }
 
 // Enter and Esc act only without a modifier; with Ctrl or Shift held they
-// neither launch nor close.
+// neither launch nor close. Ctrl+Esc, Alt+Esc and Ctrl+Shift+Esc are left
+// out: Windows takes them for the Start menu, window switching and the Task
+// Manager before any program sees them. Ctrl with Esc is covered below.
 TEST(Keyboard, EnterAndEscWithModifierDoNothing) {
   struct TCase {
     const char* name;
@@ -103,8 +105,8 @@ TEST(Keyboard, EnterAndEscWithModifierDoNothing) {
   const TCase cases[] = {
       {"Ctrl+Enter", VK_CONTROL, VK_RETURN},
       {"Shift+Enter", VK_SHIFT, VK_RETURN},
-      {"Ctrl+Esc", VK_CONTROL, VK_ESCAPE},
       {"Shift+Esc", VK_SHIFT, VK_ESCAPE},
+      {"right Shift+Esc", VK_RSHIFT, VK_ESCAPE},
   };
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartQuoted(L"-x"));
@@ -124,14 +126,60 @@ TEST(Keyboard, EnterAndEscWithModifierDoNothing) {
   EXPECT_EQ(0u, rig.ExitCode());
 }
 
+// Esc while the window's thread believes Ctrl is down, without a real Ctrl+Esc
+// that would open the Start menu on Windows: this thread shares Varnel's input
+// state for a moment, marks Ctrl as held in it and posts Esc to the field.
+// The key's path through Varnel's message loop is the real one; only the
+// keyboard state is put there rather than typed.
+TEST(Keyboard, EscWithCtrlHeldDoesNotClose_Seam) {
+  struct TCase {
+    const char* name;
+    BYTE heldKey;  // 0: none
+    bool closes;
+  };
+  const TCase cases[] = {
+      {"Ctrl held", VK_CONTROL, false},
+      {"nothing held, the control: the posted Esc does close", 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVarnelRig rig(L"Tool.exe", true);
+    ASSERT_TRUE(rig.StartQuoted(L"-x"));
+    ASSERT_TRUE(rig.BringToFront());
+    const DWORD self = ::GetCurrentThreadId();
+    const DWORD varnel = rig.Instance().ThreadId;
+    ASSERT_TRUE(::AttachThreadInput(self, varnel, TRUE)) << "error " << ::GetLastError();
+    BYTE saved[256] = {};
+    ::GetKeyboardState(saved);
+    BYTE held[256] = {};
+    if (c.heldKey) held[c.heldKey] = 0x80;
+    EXPECT_TRUE(::SetKeyboardState(held));
+    const HWND edit = rig.Control(kEditId);
+    const UINT scan = ::MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
+    ::PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, static_cast<LPARAM>(1 | (scan << 16)));
+    ::PostMessageW(edit, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+    // The state must stay until Varnel has taken the key. A sent message
+    // would overtake the posted ones, so give them the quiet spell instead.
+    const bool closed = rig.WaitForExit(0, kQuiet);
+    ::SetKeyboardState(saved);
+    ::AttachThreadInput(self, varnel, FALSE);
+    EXPECT_EQ(c.closes, closed);
+    EXPECT_TRUE(rig.Records().empty()) << "Esc must never launch";
+  }
+}
+
 // The whole text is selected when the field gets the focus other than by a
 // click; a click into the field of an inactive window puts the caret there.
 TEST(Keyboard, ClickIntoInactiveWindowsFieldSelectsNothing) {
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
   ASSERT_TRUE(rig.StartQuoted(L"-other"));
-  // Both open at the same default place: move the second one off the first.
-  ASSERT_TRUE(::SetWindowPos(rig.Window(1), nullptr, 0, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  // Both may open at the same default place: put the second one below the
+  // first, as far down as the window is high at whatever DPI.
+  RECT first{};
+  ::GetWindowRect(rig.Window(0), &first);
+  ASSERT_TRUE(::SetWindowPos(rig.Window(1), nullptr, first.left, first.bottom + Scaled(16, DpiOf(rig.Window(0))), 0,
+                             0, SWP_NOSIZE | SWP_NOZORDER));
   ASSERT_TRUE(rig.BringToFront(1));
   const HWND edit = rig.Control(kEditId, 0);
   EXPECT_NE(rig.Window(0), ::GetForegroundWindow());

@@ -24,6 +24,10 @@ void ExpectLaunchOf(const TVarnelRig& rig, const TRecord& record, const std::wst
   EXPECT_TRUE(SamePath(rig.WorkDirectory(), record.CurrentDirectory))
       << "the target runs in Varnel's current directory, got " << testing::PrintToString(record.CurrentDirectory);
   EXPECT_FALSE(SamePath(rig.Folder(), record.CurrentDirectory));
+  // The shell hands the show command on in STARTUPINFO; a target that obeys
+  // it would open minimised or hidden with anything but SW_SHOWNORMAL.
+  EXPECT_TRUE(record.UsesShowWindow) << "STARTF_USESHOWWINDOW not set";
+  EXPECT_EQ(SW_SHOWNORMAL, record.ShowWindow) << "wShowWindow";
 }
 
 TEST(Launch, StartPassesFieldAndCurrentDirectory) {

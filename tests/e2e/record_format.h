@@ -12,4 +12,6 @@
 #define VARNEL_E2E_RECORD_SUFFIX L".rec"
 
 // Layout of a record: UTF-16 fields, each ended by one NUL code unit, in this
-// order: raw command line, current directory, own module path.
+// order: raw command line, current directory, own module path, and the show
+// command the starter asked for in STARTUPINFO: "1" or "0" for whether
+// STARTF_USESHOWWINDOW was set, then wShowWindow, both in decimal digits.

@@ -43,6 +43,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   content += L'\0';
   content += ModulePath();
   content += L'\0';
+  // How the starter asked the first window to show; the stand-in has none,
+  // so it only writes down what it was given.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  ::GetStartupInfoW(&startup);
+  content += (startup.dwFlags & STARTF_USESHOWWINDOW) ? L"1" : L"0";
+  content += L'\0';
+  content += std::to_wstring(startup.wShowWindow);
+  content += L'\0';
 
   // Process id and tick count keep two quick launches apart.
   const std::wstring stem = dir + L"launch-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +

@@ -133,6 +133,12 @@ INPUT KeyInput(WORD vk, bool up) {
   return in;
 }
 
+// The failure message when the keys' window is not the one in front.
+std::string NotInFront(HWND wanted) {
+  return "keys not sent: " + DescribeWindow(wanted) + " is not in front, " +
+         DescribeWindow(::GetForegroundWindow()) + " is";
+}
+
 void Send(std::vector<INPUT> inputs) {
   const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   EXPECT_EQ(inputs.size(), sent) << "SendInput refused the keys";
@@ -209,8 +215,11 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  const BOOL created = ::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                       FWorkDir.c_str(), &si, &pi);
+  // Suspended until it may take the foreground: Windows lets a new process
+  // activate its first window only with rights that this process hands on,
+  // and only while this process holds them itself (Wine has no such rule).
+  const BOOL created = ::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                       nullptr, FWorkDir.c_str(), &si, &pi);
   if (!created) {
     ADD_FAILURE() << "CreateProcessW failed with error " << ::GetLastError();
     return false;
@@ -218,6 +227,8 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   inst->Process.Reset(pi.hProcess);
   inst->Thread.Reset(pi.hThread);
   inst->ProcessId = pi.dwProcessId;
+  ::AllowSetForegroundWindow(pi.dwProcessId);
+  ::ResumeThread(pi.hThread);
   ::WaitForInputIdle(pi.hProcess, static_cast<DWORD>(kPatience.count()));
   TWindowSearch search{pi.dwProcessId, nullptr};
   WaitUntil([&] {
@@ -241,27 +252,39 @@ bool TVarnelRig::StartQuoted(const std::wstring& params) {
 
 bool TVarnelRig::BringToFront(size_t i) {
   const HWND w = Window(i);
+  // Windows refuses SetForegroundWindow to a process that lacks the rights;
+  // they may come with the next input or activation, so keep asking.
   const bool front = WaitUntil([&] {
     if (::GetForegroundWindow() == w) return true;
     ::SetForegroundWindow(w);
     return false;
   });
+  if (!front) {
+    ADD_FAILURE() << "could not bring " << DescribeWindow(w) << " to the foreground within " << kPatience.count()
+                  << " ms; in front is " << DescribeWindow(::GetForegroundWindow());
+    return false;
+  }
   // Activation sets the focus inside the window's own thread; wait for it.
-  return front && WaitUntil([&] { return FocusedControl(i) != nullptr; });
+  if (!WaitUntil([&] { return FocusedControl(i) != nullptr; })) {
+    ADD_FAILURE() << DescribeWindow(w) << " is in front, but none of its controls took the focus";
+    return false;
+  }
+  return true;
 }
 
 void TVarnelRig::PressKey(WORD vk, size_t i) {
-  EXPECT_TRUE(BringToFront(i)) << "window did not come to the foreground";
-  Send({KeyInput(vk, false), KeyInput(vk, true)});
+  if (!BringToFront(i)) return;
+  SendToFront(Window(i), {KeyInput(vk, false), KeyInput(vk, true)});
 }
 
 void TVarnelRig::PressChord(WORD modifier, WORD vk, size_t i) {
-  EXPECT_TRUE(BringToFront(i)) << "window did not come to the foreground";
-  Send({KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)});
+  if (!BringToFront(i)) return;
+  SendToFront(Window(i),
+              {KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)});
 }
 
 void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
-  EXPECT_TRUE(BringToFront(i)) << "window did not come to the foreground";
+  if (!BringToFront(i)) return;
   std::vector<INPUT> inputs;
   for (const wchar_t ch : text) {
     const SHORT scan = ::VkKeyScanW(ch);
@@ -273,12 +296,24 @@ void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
     inputs.push_back(KeyInput(vk, true));
     if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
   }
-  Send(inputs);
+  SendToFront(Window(i), inputs);
+}
+
+void TVarnelRig::SendToFront(HWND w, std::vector<INPUT> inputs) {
+  // The last look before the keys go: something may have come up in between.
+  if (::GetForegroundWindow() != w) {
+    ADD_FAILURE() << NotInFront(w);
+    return;
+  }
+  Send(std::move(inputs));
 }
 
 void TVarnelRig::ClickAt(HWND control, POINT client) {
   POINT screen = client;
   ::ClientToScreen(control, &screen);
+  const HWND there = ::WindowFromPoint(screen);
+  ASSERT_EQ(control, there) << "click not sent: " << DescribeWindow(there) << " covers the point on "
+                            << DescribeWindow(control);
   ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
   INPUT down{};
   down.type = INPUT_MOUSE;
@@ -349,8 +384,8 @@ bool TVarnelRig::DismissShellMessage(std::chrono::milliseconds patience, size_t 
   ::PostMessageW(box, WM_CLOSE, 0, 0);
   if (!WaitUntil([&] { return !::IsWindow(box); }, std::chrono::milliseconds(3000))) {
     // A box that ignores WM_CLOSE takes Enter on its button.
-    ::SetForegroundWindow(box);
-    Send({KeyInput(VK_RETURN, false), KeyInput(VK_RETURN, true)});
+    WaitUntil([&] { return ::SetForegroundWindow(box) && ::GetForegroundWindow() == box; });
+    SendToFront(box, {KeyInput(VK_RETURN, false), KeyInput(VK_RETURN, true)});
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); })) << "the shell's message box stayed";
   }
   return true;
@@ -380,6 +415,8 @@ std::vector<TRecord> TVarnelRig::Records() const {
     if (parts.size() > 0) r.CommandLine = parts[0];
     if (parts.size() > 1) r.CurrentDirectory = parts[1];
     if (parts.size() > 2) r.ModulePath = parts[2];
+    if (parts.size() > 3) r.UsesShowWindow = parts[3] == L"1";
+    if (parts.size() > 4 && !parts[4].empty()) r.ShowWindow = std::stoi(parts[4]);
     records.push_back(r);
   }
   return records;
@@ -447,6 +484,44 @@ SIZE ClientSizeOf(HWND w) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+std::string DescribeWindow(HWND w) {
+  if (!w) return "no window";
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  return "window of class " + testing::PrintToString(ClassOf(w)) + " captioned " +
+         testing::PrintToString(TextOf(w)) + " (process " + std::to_string(pid) + ")";
+}
+
+int DpiOf(HWND w) {
+  // GetDpiForWindow came with Windows 10 1607; older systems have one DPI
+  // for the whole session.
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  const FARPROC proc = user32 ? ::GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+  TGetDpiForWindow getDpi = nullptr;
+  static_assert(sizeof(proc) == sizeof(getDpi), "function pointer sizes differ");
+  std::memcpy(&getDpi, &proc, sizeof(getDpi));
+  // Wine 8 has one DPI for all monitors, but answers GetDpiForWindow for a
+  // per-monitor aware window of another process with 96 whatever the DPI.
+  if (getDpi && w && !RunningUnderWine()) {
+    const UINT dpi = getDpi(w);
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  const HDC screen = ::GetDC(nullptr);
+  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int Scaled(int design, int dpi) { return ::MulDiv(design, dpi, 96); }
+
+std::wstring PathOfBuiltFile(const char* hostPath) { return WindowsPathOfHostPath(hostPath); }
+
+bool RunningUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 bool IsDefaultButton(HWND button) {
   return (static_cast<DWORD>(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
@@ -480,20 +555,63 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                                 TRUE) == CSTR_EQUAL;
 }
 
+namespace {
+
+std::wstring JournalName(const std::wstring& subKey, const std::wstring& name) { return subKey + L"|" + name; }
+
+// Puts back a DWORD as it was noted, a REG_DWORD note for a value and an
+// empty REG_NONE one for its absence, then drops the note.
+void RestoreFromJournal(const std::wstring& subKey, const std::wstring& name) {
+  const std::wstring note = JournalName(subKey, name);
+  DWORD type = REG_NONE;
+  DWORD old = 0;
+  DWORD size = sizeof old;
+  if (::RegGetValueW(HKEY_CURRENT_USER, kRegistryJournalKey, note.c_str(), RRF_RT_ANY, &type, &old, &size) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  if (type == REG_DWORD) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), REG_DWORD, &old, sizeof old);
+  } else {
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str());
+  }
+  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRegistryJournalKey, note.c_str());
+}
+
+}  // namespace
+
 TUserRegistryDword::TUserRegistryDword(const wchar_t* subKey, const wchar_t* name, DWORD value)
     : FSubKey(subKey), FName(name) {
+  // A note left by a run that died before its restore holds the true state.
+  RestoreFromJournal(FSubKey, FName);
   DWORD size = sizeof FOld;
   FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey, name, RRF_RT_REG_DWORD, nullptr, &FOld, &size) ==
               ERROR_SUCCESS;
+  const std::wstring note = JournalName(FSubKey, FName);
+  const LSTATUS noted = ::RegSetKeyValueW(HKEY_CURRENT_USER, kRegistryJournalKey, note.c_str(),
+                                          FHadValue ? REG_DWORD : REG_NONE, FHadValue ? &FOld : nullptr,
+                                          FHadValue ? sizeof FOld : 0);
+  if (noted != ERROR_SUCCESS) {
+    // Without the note a crash could leave the change behind for good.
+    ADD_FAILURE() << "cannot note the old value, error " << noted << "; the value is left unchanged";
+    FRestored = true;
+    return;
+  }
   EXPECT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, subKey, name, REG_DWORD, &value, sizeof value));
 }
 
-TUserRegistryDword::~TUserRegistryDword() {
+TUserRegistryDword::~TUserRegistryDword() { Restore(); }
+
+void TUserRegistryDword::Restore() {
+  if (FRestored) return;
+  FRestored = true;
   if (FHadValue) {
     ::RegSetKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), REG_DWORD, &FOld, sizeof FOld);
   } else {
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str());
   }
+  // Only once the value is back is the note no longer needed.
+  ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRegistryJournalKey, JournalName(FSubKey, FName).c_str());
 }
 
 TUserRegistryString::TUserRegistryString(const std::wstring& subKey, const std::wstring& name,

@@ -28,6 +28,10 @@ struct TRecord {
   std::wstring CommandLine;
   std::wstring CurrentDirectory;
   std::wstring ModulePath;
+  // What STARTUPINFO carried: whether STARTF_USESHOWWINDOW was set, and
+  // wShowWindow (-1 when the record does not say).
+  bool UsesShowWindow = false;
+  int ShowWindow = -1;
 };
 
 // Name, size and write time of every entry, to tell whether a folder changed.
@@ -88,13 +92,17 @@ public:
   HWND Control(int id, size_t i = 0) { return ::GetDlgItem(Window(i), id); }
 
   // Keyboard input goes to the foreground window, so bring this one forward.
+  // Keeps asking within kPatience; when the system still refuses, records a
+  // failure that names the window in front instead and returns false.
   bool BringToFront(size_t i = 0);
-  // Key presses as the hardware would deliver them (SendInput).
+  // Key presses as the hardware would deliver them (SendInput). Nothing is
+  // sent unless the window is in front: keys must never land elsewhere.
   void PressKey(WORD vk, size_t i = 0);
   void PressChord(WORD modifier, WORD vk, size_t i = 0);
   void TypeText(const std::wstring& text, size_t i = 0);
   // A left click at a point in the control's client area, as the mouse gives
-  // it: the window is not brought forward first.
+  // it: the window is not brought forward first. Nothing is clicked when
+  // another window covers that point.
   void ClickAt(HWND control, POINT client);
   HWND FocusedControl(size_t i = 0);
   bool WaitForFocus(HWND control, size_t i = 0);
@@ -120,6 +128,8 @@ public:
   std::vector<TFolderEntry> ListFolder() const;
 
 private:
+  // Sends only while `w` is the foreground window, else records a failure.
+  static void SendToFront(HWND w, std::vector<INPUT> inputs);
   void MakeFolders();
   void PlaceFiles(const std::wstring& exeName, bool withTarget, const char* hostProgram);
   void CloseAll();
@@ -135,6 +145,14 @@ private:
 
 // Helpers over another process's windows.
 std::wstring ClassOf(HWND w);
+// Class, caption and process of a window, for failure messages.
+std::string DescribeWindow(HWND w);
+// The DPI the window is laid out for: GetDpiForWindow where the system has
+// it, else the system DPI. The rig makes this process DPI aware, so what it
+// reads of the window is in the same physical pixels.
+int DpiOf(HWND w);
+// A 96-DPI design value at that DPI, rounded as MulDiv rounds.
+int Scaled(int design, int dpi);
 std::wstring TextOf(HWND w);
 TRect ClientRectOf(HWND control);  // in the parent's client coordinates
 SIZE ClientSizeOf(HWND w);
@@ -163,12 +181,26 @@ TSplitCommandLine SplitProgramToken(const std::wstring& commandLine);
 
 bool SamePath(const std::wstring& a, const std::wstring& b);
 
+// A file the build made, by the host path the build gives for it: under Wine
+// a Unix path, which Wine shows on drive Z:, natively already a Windows path.
+std::wstring PathOfBuiltFile(const char* hostPath);
+
+// Whether this process runs under Wine, which exports wine_get_version from
+// its ntdll; for cases that only Wine's behaviour makes possible.
+bool RunningUnderWine();
+
 // Sets a REG_DWORD under HKCU for the lifetime of the object and restores the
 // previous state (value or absence) afterwards, also when a test fails.
+// The previous state is noted under kRegistryJournalKey before the change
+// and the note dropped after the restore, so a run that dies in between
+// leaves the note, and the next object for the same value restores from it
+// before it reads what is there.
 class TUserRegistryDword {
 public:
   TUserRegistryDword(const wchar_t* subKey, const wchar_t* name, DWORD value);
   ~TUserRegistryDword();
+  // Puts the previous state back now; the destructor then does nothing.
+  void Restore();
   TUserRegistryDword(const TUserRegistryDword&) = delete;
   TUserRegistryDword& operator=(const TUserRegistryDword&) = delete;
 
@@ -176,7 +208,11 @@ private:
   std::wstring FSubKey, FName;
   bool FHadValue = false;
   DWORD FOld = 0;
+  bool FRestored = false;
 };
+
+// Under HKCU; one value per changed setting, named subkey|name.
+constexpr wchar_t kRegistryJournalKey[] = L"Software\\Varnel end-to-end tests\\Saved values";
 
 // The same for a REG_SZ value.
 class TUserRegistryString {
