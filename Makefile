@@ -25,10 +25,14 @@ demo: build
 clean:
 	rm -rf $(BUILD)
 
-# Release tooling: start-up benchmark, static checks, the zip for users.
-.PHONY: bench lint dist
+# Release tooling: start-up benchmark and its step-by-step breakdown, static
+# checks, the zip for users.
+.PHONY: bench bench-trace lint dist
 bench: build
 	bash scripts/with-wine.sh bash scripts/bench.sh
+
+bench-trace: build
+	bash scripts/with-wine.sh bash scripts/bench.sh --trace
 
 lint: configure
 	bash scripts/lint.sh

@@ -6,6 +6,7 @@
 #include "dyn_api.h"
 #include "passed_commandline.h"
 #include "renamed_target.h"
+#include "startup_trace.h"
 
 Tf_Varnel* f_Varnel = nullptr;
 
@@ -17,15 +18,19 @@ Tf_Varnel::Tf_Varnel(TComponent* _Owner)
       ed_Commandline(Field<TEdit>(L"ed_Commandline")),
       b_Start(Field<TButton>(L"b_Start")),
       b_exit(Field<TButton>(L"b_exit")) {
+  STARTUP_MARK("Tf_Varnel: fields bound");
   const std::wstring rawCommandLine = ::GetCommandLineW();
   const std::wstring ownPath = Application->ExeName();
   ed_Commandline->SetText(GetPassedCommandline(rawCommandLine, ownPath));
+  STARTUP_MARK("Tf_Varnel: command line analysed, field set");
   const TRenamedTarget target = GetRenamedTarget(ownPath);
+  STARTUP_MARK("Tf_Varnel: renamed target tested");
   b_Start->SetCaption(L"Start " + target.FileName);
   FExeRenamed = target.FullPath;
   b_Start->SetEnabled(target.Exists);
   // With Start disabled, Enter falls to Exit; Start itself stays default.
   b_exit->SetDefault(!b_Start->Enabled());
+  STARTUP_MARK("Tf_Varnel: Start caption and state");
 }
 
 void Tf_Varnel::b_StartClick(TObject* /*Sender*/) {

@@ -2,9 +2,11 @@
 // form layer, no layout resource, no icon or version block. It is the floor
 // that the benchmark compares Varnel with, so it does only what the window
 // itself needs: scale to the DPI, create four controls, name the renamed
-// program, and run a message loop that handles Tab, Enter and Esc.
+// program, and run a message loop that handles Tab, Enter and Esc. The shell
+// is loaded at the first Start, as a program that wants to start fast would
+// load it: an import would be mapped, with its dependencies, before any code
+// runs.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cwchar>
 #include <string>
@@ -153,12 +155,32 @@ void CreateChildren(TBaselineWindow& window) {
   ::EnableWindow(window.Start, exists ? TRUE : FALSE);
 }
 
+using TShellExecuteW = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+
+// Looked up once; later presses reuse it. A full path keeps the search out of
+// the folder the exe lies in.
+TShellExecuteW ShellExecuteProc() {
+  static const TShellExecuteW proc = [] {
+    wchar_t folder[MAX_PATH + 1];
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return TShellExecuteW{};
+    const std::wstring path = std::wstring(folder, length) + L"\\shell32.dll";
+    const HMODULE shell32 = ::LoadLibraryW(path.c_str());
+    if (!shell32) return TShellExecuteW{};
+    const FARPROC found = ::GetProcAddress(shell32, "ShellExecuteW");
+    return reinterpret_cast<TShellExecuteW>(reinterpret_cast<void (*)()>(found));
+  }();
+  return proc;
+}
+
 void LaunchRenamed(const TBaselineWindow& window) {
+  const TShellExecuteW shellExecute = ShellExecuteProc();
+  if (!shellExecute) return;
   const int length = ::GetWindowTextLengthW(window.Edit);
   std::wstring parameters(static_cast<std::size_t>(length) + 1, L'\0');
   ::GetWindowTextW(window.Edit, parameters.data(), length + 1);
   parameters.resize(static_cast<std::size_t>(length));
-  ::ShellExecuteW(window.Handle, nullptr, window.ExeRenamed.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  shellExecute(window.Handle, nullptr, window.ExeRenamed.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

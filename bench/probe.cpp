@@ -1,8 +1,14 @@
-// Measures what Varnel's window costs against the plain baseline window:
-// time to a visible, idle window, peak working set at that moment, and time
-// from WM_CLOSE to process exit. The two programs run in turn (A B A B ...)
-// so that drift in the machine's load touches both alike, and each figure
-// that compares them is a ratio within one pair.
+// Measures what Varnel's window costs against the plain baseline window, the
+// floor for a window with the same four controls: time to a visible, painted,
+// idle window; private memory and peak working set at that moment; time from
+// WM_CLOSE to process exit. The two programs run in turn, so that drift in
+// the machine's load touches both alike, and each comparison is made within
+// one pair: the median of the pair-by-pair ratios, with an interval that
+// assumes nothing about how the ratios are distributed.
+//
+// With --trace it runs the traced build instead (the program compiled with
+// VARNEL_STARTUP_TRACE) and breaks its start-up down into the steps between
+// its marks.
 //
 // It is a report, not a test: a missed target still exits with 0. Only a
 // measurement that could not be taken (no process, no window, no exit)
@@ -11,6 +17,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,10 +28,17 @@
 namespace {
 
 constexpr DWORD KWaitLimitMs = 30000;
-constexpr int KDefaultPairs = 15;
-constexpr double KStartupRatioTarget = 1.10;
-constexpr double KWorkingSetRatioTarget = 1.15;
-constexpr double KExeSizeTargetKiB = 350.0;
+// About 0.3 s a pair under Wine. 600 pairs narrow the start-up interval to
+// about +-1 % of the ratio on a quiet machine, below the margin the target
+// leaves, and take about three minutes.
+constexpr int KDefaultPairs = 600;
+constexpr int KRoughPairs = 100;
+constexpr int KDefaultTraceRuns = 200;
+constexpr double KStartupRatioTarget = 1.02;
+constexpr double KPrivateRatioTarget = 1.03;
+constexpr double KWorkingSetRatioTarget = 1.03;
+constexpr ULONGLONG KExeSizeTarget = 300 * 1024;
+constexpr double KConfidence = 0.95;
 
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
@@ -39,7 +53,7 @@ std::string Narrow(const std::wstring& text) {
 class TClock {
 public:
   TClock() { ::QueryPerformanceFrequency(&FFrequency); }
-  LONGLONG Now() const {
+  static LONGLONG Now() {
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
     return now.QuadPart;
@@ -52,11 +66,10 @@ private:
   LARGE_INTEGER FFrequency{};
 };
 
-struct TRun {
-  double StartupMs = 0;
-  double PeakWorkingSetKiB = 0;
-  double CloseMs = 0;
-};
+bool Fail(const char* what, const std::wstring& exe) {
+  std::fprintf(stderr, "probe: %s (%s, error %lu)\n", what, Narrow(exe).c_str(), ::GetLastError());
+  return false;
+}
 
 struct TWindowSearch {
   DWORD ProcessId;
@@ -80,11 +93,11 @@ HWND VisibleTopLevelWindow(DWORD processId) {
   return search.Found;
 }
 
-// Ends a child that the measurement gave up on, so that it does not linger
-// in the Wine session after the probe.
+// A started program, ended if the measurement gives up on it, so that it
+// does not linger in the Wine session after the probe.
 class TChildProcess {
 public:
-  explicit TChildProcess(const PROCESS_INFORMATION& info) : FProcess(info.hProcess), FThread(info.hThread) {}
+  TChildProcess() = default;
   ~TChildProcess() {
     if (FProcess && ::WaitForSingleObject(FProcess.Get(), 0) == WAIT_TIMEOUT) {
       ::TerminateProcess(FProcess.Get(), 1);
@@ -93,62 +106,102 @@ public:
   }
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
-  HANDLE Get() const { return FProcess.Get(); }
+
+  // Starts the program; with an output handle, that is its standard output.
+  bool Start(const std::wstring& exe, const std::wstring& commandLine, HANDLE output) {
+    std::wstring mutableLine = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (output) {
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdOutput = output;
+    }
+    PROCESS_INFORMATION info{};
+    FStarted = TClock::Now();
+    if (!::CreateProcessW(exe.c_str(), mutableLine.data(), nullptr, nullptr, output ? TRUE : FALSE, 0, nullptr,
+                          nullptr, &startup, &info)) {
+      return Fail("CreateProcessW failed", exe);
+    }
+    FCreated = TClock::Now();
+    FProcess.Reset(info.hProcess);
+    FThread.Reset(info.hThread);
+    FId = info.dwProcessId;
+    return true;
+  }
+
+  // Waits until the window is visible, painted and answers while idle.
+  bool WaitUntilReady(const TClock& clock, const std::wstring& exe) {
+    // Idle first, then visible: a program may go idle before it shows its window.
+    ::WaitForInputIdle(FProcess.Get(), KWaitLimitMs);
+    while ((FWindow = VisibleTopLevelWindow(FId)) == nullptr) {
+      if (clock.Ms(FStarted, TClock::Now()) > KWaitLimitMs) return Fail("no visible window appeared", exe);
+      if (::WaitForSingleObject(FProcess.Get(), 0) == WAIT_OBJECT_0) return Fail("exited before showing a window", exe);
+      ::Sleep(1);
+    }
+    // The answer comes once the thread is back in its message loop, after
+    // the painting that ShowWindow and UpdateWindow queued.
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(FWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, KWaitLimitMs, &answer)) {
+      return Fail("window did not answer WM_NULL", exe);
+    }
+    FReady = TClock::Now();
+    return true;
+  }
+
+  bool Memory(PROCESS_MEMORY_COUNTERS& memory, const std::wstring& exe) const {
+    memory = PROCESS_MEMORY_COUNTERS{};
+    memory.cb = sizeof memory;
+    if (!::K32GetProcessMemoryInfo(FProcess.Get(), &memory, sizeof memory)) {
+      return Fail("GetProcessMemoryInfo failed", exe);
+    }
+    return true;
+  }
+
+  // Closes the window and waits for the exit; returns the stamp of the exit.
+  bool Close(const std::wstring& exe, LONGLONG& exited) const {
+    if (!::PostMessageW(FWindow, WM_CLOSE, 0, 0)) return Fail("PostMessageW(WM_CLOSE) failed", exe);
+    if (::WaitForSingleObject(FProcess.Get(), KWaitLimitMs) != WAIT_OBJECT_0) {
+      return Fail("did not exit after WM_CLOSE", exe);
+    }
+    exited = TClock::Now();
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(FProcess.Get(), &exitCode);
+    if (exitCode != 0) std::fprintf(stderr, "probe: %s exited with %lu after WM_CLOSE\n", Narrow(exe).c_str(), exitCode);
+    return true;
+  }
+
+  LONGLONG Started() const { return FStarted; }
+  LONGLONG Created() const { return FCreated; }
+  LONGLONG Ready() const { return FReady; }
 
 private:
   THandle FProcess;
   THandle FThread;
+  DWORD FId = 0;
+  HWND FWindow = nullptr;
+  LONGLONG FStarted = 0;
+  LONGLONG FCreated = 0;
+  LONGLONG FReady = 0;
 };
 
-bool Fail(const char* what, const std::wstring& exe) {
-  std::fprintf(stderr, "probe: %s (%s, error %lu)\n", what, Narrow(exe).c_str(), ::GetLastError());
-  return false;
-}
+struct TRun {
+  double StartupMs = 0;
+  double PrivateKiB = 0;
+  double PeakWorkingSetKiB = 0;
+  double CloseMs = 0;
+};
 
 bool RunOnce(const TClock& clock, const std::wstring& exe, const std::wstring& commandLine, TRun& run) {
-  std::wstring mutableLine = commandLine;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  const LONGLONG started = clock.Now();
-  if (!::CreateProcessW(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-    return Fail("CreateProcessW failed", exe);
-  }
-  TChildProcess child(info);
-  // Idle first, then visible: a program may go idle before it shows its window.
-  ::WaitForInputIdle(child.Get(), KWaitLimitMs);
-  HWND window = nullptr;
-  while ((window = VisibleTopLevelWindow(info.dwProcessId)) == nullptr) {
-    if (clock.Ms(started, clock.Now()) > KWaitLimitMs) return Fail("no visible window appeared", exe);
-    if (::WaitForSingleObject(child.Get(), 0) == WAIT_OBJECT_0) return Fail("exited before showing a window", exe);
-    ::Sleep(1);
-  }
-  DWORD_PTR answer = 0;
-  if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, KWaitLimitMs, &answer)) {
-    return Fail("window did not answer WM_NULL", exe);
-  }
-  const LONGLONG ready = clock.Now();
-
-  PROCESS_MEMORY_COUNTERS memory{};
-  memory.cb = sizeof memory;
-  if (!::K32GetProcessMemoryInfo(child.Get(), &memory, sizeof memory)) {
-    return Fail("GetProcessMemoryInfo failed", exe);
-  }
-
-  const LONGLONG closing = clock.Now();
-  if (!::PostMessageW(window, WM_CLOSE, 0, 0)) return Fail("PostMessageW(WM_CLOSE) failed", exe);
-  if (::WaitForSingleObject(child.Get(), KWaitLimitMs) != WAIT_OBJECT_0) {
-    return Fail("did not exit after WM_CLOSE", exe);
-  }
-  const LONGLONG exited = clock.Now();
-  DWORD exitCode = 0;
-  ::GetExitCodeProcess(child.Get(), &exitCode);
-  if (exitCode != 0) {
-    std::fprintf(stderr, "probe: %s exited with %lu after WM_CLOSE\n", Narrow(exe).c_str(), exitCode);
-  }
-
-  run.StartupMs = clock.Ms(started, ready);
+  TChildProcess child;
+  if (!child.Start(exe, commandLine, nullptr) || !child.WaitUntilReady(clock, exe)) return false;
+  PROCESS_MEMORY_COUNTERS memory;
+  if (!child.Memory(memory, exe)) return false;
+  const LONGLONG closing = TClock::Now();
+  LONGLONG exited = 0;
+  if (!child.Close(exe, exited)) return false;
+  run.StartupMs = clock.Ms(child.Started(), child.Ready());
+  // Private bytes: what the process commits for itself, shared images aside.
+  run.PrivateKiB = static_cast<double>(memory.PagefileUsage) / 1024.0;
   run.PeakWorkingSetKiB = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
   run.CloseMs = clock.Ms(closing, exited);
   return true;
@@ -201,21 +254,61 @@ private:
   std::vector<std::wstring> FCreated;
 };
 
+double MedianOfSorted(const std::vector<double>& sorted) {
+  const std::size_t n = sorted.size();
+  return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+}
+
+// The distribution-free interval for a median: with n values, the k-th
+// smallest and the k-th largest enclose the true median with probability
+// 1 - 2 P(B <= k - 1), B binomial with n trials of one half. k is the largest
+// rank that keeps this at the confidence or above.
+struct TRanks {
+  std::size_t Low, High;  // 1-based ranks in the sorted values
+  bool Enough;            // false: too few values for the confidence
+};
+
+TRanks MedianRanks(std::size_t n) {
+  const double tail = (1.0 - KConfidence) / 2.0;
+  const double logHalfPower = static_cast<double>(n) * std::log(0.5);
+  const double logN = std::lgamma(static_cast<double>(n) + 1.0);
+  double below = 0;  // P(B <= i)
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i);
+    below += std::exp(logN - std::lgamma(x + 1.0) - std::lgamma(static_cast<double>(n) - x + 1.0) + logHalfPower);
+    if (below > tail) break;
+    k = i + 1;
+  }
+  if (k == 0) return TRanks{1, n, false};
+  return TRanks{k, n - k + 1, true};
+}
+
+struct TEstimate {
+  double Median, Low, High;
+  bool Enough;
+};
+
+TEstimate EstimateMedian(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const TRanks ranks = MedianRanks(values.size());
+  return TEstimate{MedianOfSorted(values), values[ranks.Low - 1], values[ranks.High - 1], ranks.Enough};
+}
+
 struct TSpread {
   double Min, Median, Max;
 };
 
 TSpread Spread(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-  return TSpread{values.front(), median, values.back()};
+  return TSpread{values.front(), MedianOfSorted(values), values.back()};
 }
 
 struct TSeries {
-  std::vector<double> Startup, WorkingSet, Close;
+  std::vector<double> Startup, Private, WorkingSet, Close;
   void Add(const TRun& run) {
     Startup.push_back(run.StartupMs);
+    Private.push_back(run.PrivateKiB);
     WorkingSet.push_back(run.PeakWorkingSetKiB);
     Close.push_back(run.CloseMs);
   }
@@ -226,6 +319,17 @@ void PrintRow(const char* program, const char* figure, const std::vector<double>
   std::printf("  %-9s %-22s %10.1f %10.1f %10.1f\n", program, figure, s.Min, s.Median, s.Max);
 }
 
+void PrintRatio(const char* figure, const TEstimate& e) {
+  std::printf("  %-18s %.3f  (%.3f to %.3f)\n", figure, e.Median, e.Low, e.High);
+}
+
+const char* Verdict(bool met) { return met ? "met" : "missed"; }
+
+void PrintRatioTarget(const char* figure, double target, const TEstimate& e) {
+  std::printf("  %-18s <= %.2fx: median %.3f, upper end %.3f, margin %+.3f: %s\n", figure, target, e.Median, e.High,
+              target - e.High, Verdict(e.Enough && e.High <= target));
+}
+
 bool FileSize(const std::wstring& path, ULONGLONG& size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
@@ -233,33 +337,18 @@ bool FileSize(const std::wstring& path, ULONGLONG& size) {
   return true;
 }
 
-const char* Verdict(bool met) { return met ? "met" : "missed"; }
-
 int Usage() {
-  std::fprintf(stderr, "usage: varnel_probe <Varnel.exe> <baseline.exe> [--pairs N] [--each]\n");
+  std::fprintf(stderr,
+               "usage: varnel_probe <Varnel.exe> <baseline.exe> [--pairs N] [--each]\n"
+               "       varnel_probe --trace <Varnel-traced.exe> [--runs N] [--each]\n");
   return 2;
 }
 
-}  // namespace
+const std::wstring KArguments = L" /open a.txt";
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) return Usage();
-  int pairs = KDefaultPairs;
-  bool each = false;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring option = argv[i];
-    if (option == L"--each") {
-      each = true;
-    } else if (option == L"--pairs" && i + 1 < argc) {
-      pairs = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
-      if (pairs < 1) return Usage();
-    } else {
-      return Usage();
-    }
-  }
-  const std::wstring varnelSource = argv[1];
-  const std::wstring baselineSource = argv[2];
+std::wstring CommandLineFor(const std::wstring& exe) { return L"\"" + exe + L"\"" + KArguments; }
 
+int Compare(const std::wstring& varnelSource, const std::wstring& baselineSource, int pairs, bool each) {
   ULONGLONG varnelBytes = 0, baselineBytes = 0;
   if (!FileSize(varnelSource, varnelBytes)) {
     Fail("cannot read the file", varnelSource);
@@ -281,50 +370,230 @@ int wmain(int argc, wchar_t** argv) {
     Fail("cannot copy the programs", varnelSource);
     return 1;
   }
-  const std::wstring arguments = L" /open a.txt";
 
   const TClock clock;
   TSeries varnelRuns, baselineRuns;
-  std::vector<double> startupRatios, workingSetRatios;
+  std::vector<double> startupRatios, privateRatios, workingSetRatios, startupDifferences;
   for (int pair = -1; pair < pairs; ++pair) {  // pair -1 warms the caches and is not counted
     TRun a, b;
-    if (!RunOnce(clock, varnel, L"\"" + varnel + L"\"" + arguments, a)) return 1;
-    if (!RunOnce(clock, baseline, L"\"" + baseline + L"\"" + arguments, b)) return 1;
+    // Every other pair starts with the baseline, so that being second in a
+    // pair (a warmer cache, a busier server) favours neither program.
+    if (pair % 2 == 0) {
+      if (!RunOnce(clock, varnel, CommandLineFor(varnel), a)) return 1;
+      if (!RunOnce(clock, baseline, CommandLineFor(baseline), b)) return 1;
+    } else {
+      if (!RunOnce(clock, baseline, CommandLineFor(baseline), b)) return 1;
+      if (!RunOnce(clock, varnel, CommandLineFor(varnel), a)) return 1;
+    }
     if (pair < 0) continue;
     if (each) {
-      std::printf("pair %2d: start-up %.1f / %.1f ms, peak working set %.0f / %.0f KiB, close %.1f / %.1f ms\n",
-                  pair + 1, a.StartupMs, b.StartupMs, a.PeakWorkingSetKiB, b.PeakWorkingSetKiB, a.CloseMs, b.CloseMs);
+      std::printf("pair %3d: start-up %.1f / %.1f ms, private %.0f / %.0f KiB, peak working set %.0f / %.0f KiB, "
+                  "close %.1f / %.1f ms\n",
+                  pair + 1, a.StartupMs, b.StartupMs, a.PrivateKiB, b.PrivateKiB, a.PeakWorkingSetKiB,
+                  b.PeakWorkingSetKiB, a.CloseMs, b.CloseMs);
     }
     varnelRuns.Add(a);
     baselineRuns.Add(b);
     startupRatios.push_back(a.StartupMs / b.StartupMs);
+    privateRatios.push_back(a.PrivateKiB / b.PrivateKiB);
     workingSetRatios.push_back(a.PeakWorkingSetKiB / b.PeakWorkingSetKiB);
+    startupDifferences.push_back(a.StartupMs - b.StartupMs);
   }
 
   std::printf("Varnel against the plain baseline window: %d measured pairs after one warm-up pair\n", pairs);
-  if (pairs < KDefaultPairs) std::printf("  (fewer than %d pairs: the figures are rough)\n", KDefaultPairs);
+  if (pairs < KRoughPairs) std::printf("  (fewer than %d pairs: the intervals are wide)\n", KRoughPairs);
   std::printf("  %-9s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
   PrintRow("Varnel", "start-up ms", varnelRuns.Startup);
   PrintRow("baseline", "start-up ms", baselineRuns.Startup);
+  PrintRow("Varnel", "private memory KiB", varnelRuns.Private);
+  PrintRow("baseline", "private memory KiB", baselineRuns.Private);
   PrintRow("Varnel", "peak working set KiB", varnelRuns.WorkingSet);
   PrintRow("baseline", "peak working set KiB", baselineRuns.WorkingSet);
   PrintRow("Varnel", "close ms", varnelRuns.Close);
   PrintRow("baseline", "close ms", baselineRuns.Close);
 
-  const double startupRatio = Spread(startupRatios).Median;
-  const double workingSetRatio = Spread(workingSetRatios).Median;
-  const double varnelKiB = static_cast<double>(varnelBytes) / 1024.0;
-  std::printf("Median of the pair-by-pair ratios Varnel / baseline:\n");
-  std::printf("  start-up %.3f, peak working set %.3f\n", startupRatio, workingSetRatio);
+  const TRanks ranks = MedianRanks(static_cast<std::size_t>(pairs));
+  const TEstimate startup = EstimateMedian(startupRatios);
+  const TEstimate privateMemory = EstimateMedian(privateRatios);
+  const TEstimate workingSet = EstimateMedian(workingSetRatios);
+  const TEstimate difference = EstimateMedian(startupDifferences);
+  std::printf("Varnel / baseline, median of the pair-by-pair ratios (%.0f %% interval: values %zu and %zu of the %d "
+              "sorted)%s\n",
+              KConfidence * 100, ranks.Low, ranks.High, pairs, ranks.Enough ? "" : ", too few pairs for it");
+  PrintRatio("start-up", startup);
+  PrintRatio("private memory", privateMemory);
+  PrintRatio("peak working set", workingSet);
+  std::printf("Varnel - baseline, median of the pair-by-pair differences:\n");
+  std::printf("  %-18s %+.2f ms  (%+.2f to %+.2f ms)\n", "start-up", difference.Median, difference.Low, difference.High);
+
   std::printf("File sizes:\n");
-  std::printf("  Varnel.exe %llu bytes (%.1f KiB), baseline %llu bytes (%.1f KiB)\n", varnelBytes, varnelKiB,
-              baselineBytes, static_cast<double>(baselineBytes) / 1024.0);
-  std::printf("Targets:\n");
-  std::printf("  start-up ratio <= %.2f: %.3f %s\n", KStartupRatioTarget, startupRatio,
-              Verdict(startupRatio <= KStartupRatioTarget));
-  std::printf("  working-set ratio <= %.2f: %.3f %s\n", KWorkingSetRatioTarget, workingSetRatio,
-              Verdict(workingSetRatio <= KWorkingSetRatioTarget));
-  std::printf("  exe <= %.0f KiB: %.1f KiB %s\n", KExeSizeTargetKiB, varnelKiB,
-              Verdict(varnelKiB <= KExeSizeTargetKiB));
+  std::printf("  Varnel.exe %llu bytes (%.1f KiB), baseline %llu bytes (%.1f KiB)\n", varnelBytes,
+              static_cast<double>(varnelBytes) / 1024.0, baselineBytes, static_cast<double>(baselineBytes) / 1024.0);
+  std::printf("Targets (a ratio is met when the upper end of its interval is at or below the target):\n");
+  PrintRatioTarget("start-up", KStartupRatioTarget, startup);
+  PrintRatioTarget("private memory", KPrivateRatioTarget, privateMemory);
+  PrintRatioTarget("peak working set", KWorkingSetRatioTarget, workingSet);
+  std::printf("  %-18s <= %llu bytes (%llu KiB): %llu bytes, margin %+lld: %s\n", "Varnel.exe", KExeSizeTarget,
+              KExeSizeTarget / 1024, varnelBytes,
+              static_cast<long long>(KExeSizeTarget) - static_cast<long long>(varnelBytes),
+              Verdict(varnelBytes <= KExeSizeTarget));
   return 0;
+}
+
+// One step of the traced start-up: its name and its stamp, the end of it.
+struct TStamp {
+  std::string Step;
+  LONGLONG At;
+};
+
+// The traced program's marks, one "<stamp> <step>" line each, read from its
+// standard output once it has exited.
+bool ReadMarks(HANDLE pipe, std::vector<TStamp>& marks, const std::wstring& exe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("dropped ", 0) == 0) return Fail("the traced program dropped marks: its table is too small", exe);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) return Fail("the traced program wrote a line that is no mark", exe);
+    marks.push_back(TStamp{line.substr(blank + 1), std::strtoll(line.c_str(), nullptr, 10)});
+  }
+  if (marks.empty()) return Fail("the traced program wrote no marks; is it the traced build?", exe);
+  return true;
+}
+
+// Starts the traced program once and returns its steps: the probe's own stamp
+// before CreateProcessW, then the program's marks, then the probe's stamp when
+// the idle window answered.
+bool TraceOnce(const TClock& clock, const std::wstring& exe, std::vector<TStamp>& stamps, double& createMs) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  // Large enough for every mark, so that the program never waits on the pipe.
+  if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 1 << 16)) return Fail("CreatePipe failed", exe);
+  const THandle reader(readEnd);
+  THandle writer(writeEnd);
+  ::SetHandleInformation(reader.Get(), HANDLE_FLAG_INHERIT, 0);
+
+  TChildProcess child;
+  if (!child.Start(exe, CommandLineFor(exe), writer.Get())) return false;
+  writer.Reset();  // the child's copy is the only one left, so its exit ends the pipe
+  if (!child.WaitUntilReady(clock, exe)) return false;
+  LONGLONG exited = 0;
+  if (!child.Close(exe, exited)) return false;
+  createMs = clock.Ms(child.Started(), child.Created());
+  stamps.clear();
+  stamps.push_back(TStamp{"CreateProcessW called", child.Started()});
+  if (!ReadMarks(reader.Get(), stamps, exe)) return false;
+  stamps.push_back(TStamp{"message loop: idle, the window answers", child.Ready()});
+  for (std::size_t i = 1; i < stamps.size(); ++i) {
+    if (stamps[i].At < stamps[i - 1].At) return Fail("the stamps are out of order", exe);
+  }
+  return true;
+}
+
+int Trace(const std::wstring& tracedSource, int runs, bool each) {
+  TScratchFolder scratch;
+  if (!scratch.Valid()) {
+    Fail("cannot create the scratch folder", L"%TEMP%");
+    return 1;
+  }
+  const std::wstring traced = scratch.Place(tracedSource, L"traced");
+  if (traced.empty()) {
+    Fail("cannot copy the program", tracedSource);
+    return 1;
+  }
+
+  const TClock clock;
+  std::vector<std::string> steps;
+  std::vector<std::vector<double>> costs;
+  std::vector<double> totals, creates;
+  for (int run = -1; run < runs; ++run) {  // run -1 warms the caches and is not counted
+    std::vector<TStamp> stamps;
+    double createMs = 0;
+    if (!TraceOnce(clock, traced, stamps, createMs)) return 1;
+    if (run < 0) {
+      for (std::size_t i = 1; i < stamps.size(); ++i) steps.push_back(stamps[i].Step);
+      costs.resize(steps.size());
+      continue;
+    }
+    if (stamps.size() != steps.size() + 1) {
+      Fail("the runs passed different marks", traced);
+      return 1;
+    }
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+      if (stamps[i].Step != steps[i - 1]) {
+        Fail("the runs passed different marks", traced);
+        return 1;
+      }
+      costs[i - 1].push_back(clock.Ms(stamps[i - 1].At, stamps[i].At));
+    }
+    totals.push_back(clock.Ms(stamps.front().At, stamps.back().At));
+    creates.push_back(createMs);
+    if (each) {
+      std::printf("run %3d: %.1f ms:", run + 1, totals.back());
+      for (const std::vector<double>& step : costs) std::printf(" %.2f", step.back());
+      std::printf("\n");
+    }
+  }
+
+  std::vector<TEstimate> estimates;
+  double sumOfMedians = 0;
+  for (const std::vector<double>& step : costs) {
+    estimates.push_back(EstimateMedian(step));
+    sumOfMedians += estimates.back().Median;
+  }
+  const TEstimate total = EstimateMedian(totals);
+  std::printf("Start-up of the traced program, step by step: %d runs after one warm-up run\n", runs);
+  std::printf("Each step runs from the mark before it to its own; median cost with its %.0f %% interval,\n",
+              KConfidence * 100);
+  std::printf("share of the sum of the medians (%.2f ms).\n", sumOfMedians);
+  std::printf("  %-62s %9s  %-17s %6s\n", "step (ends at)", "median ms", "interval", "share");
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const TEstimate& e = estimates[i];
+    char interval[40];
+    std::snprintf(interval, sizeof interval, "%.2f to %.2f", e.Low, e.High);
+    std::printf("  %-62s %9.2f  %-17s %5.1f%%\n", steps[i].c_str(), e.Median, interval,
+                sumOfMedians > 0 ? e.Median * 100.0 / sumOfMedians : 0.0);
+  }
+  std::printf("  %-62s %9.2f  %.2f to %.2f\n", "total, CreateProcessW to the idle window (median of the runs)",
+              total.Median, total.Low, total.High);
+  const TEstimate create = EstimateMedian(creates);
+  std::printf("  (CreateProcessW itself returned after %.2f ms, %.2f to %.2f; the program starts meanwhile)\n",
+              create.Median, create.Low, create.High);
+  return 0;
+}
+
+bool ParseCount(const wchar_t* text, int& count) {
+  wchar_t* end = nullptr;
+  const long value = std::wcstol(text, &end, 10);
+  if (end == text || *end != L'\0' || value < 1 || value > 1000000) return false;
+  count = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return Usage();
+  const bool trace = std::wstring(argv[1]) == L"--trace";
+  int count = trace ? KDefaultTraceRuns : KDefaultPairs;
+  bool each = false;
+  for (int i = 3; i < argc; ++i) {
+    const std::wstring option = argv[i];
+    if (option == L"--each") {
+      each = true;
+    } else if (option == (trace ? L"--runs" : L"--pairs") && i + 1 < argc) {
+      if (!ParseCount(argv[++i], count)) return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (trace) return Trace(argv[2], count, each);
+  return Compare(argv[1], argv[2], count, each);
 }

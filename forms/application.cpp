@@ -2,6 +2,7 @@
 
 #include "dyn_api.h"
 #include "form.h"
+#include "startup_trace.h"
 
 namespace {
 TApplication gApplication;
@@ -15,23 +16,27 @@ void TApplication::Initialize() {
   // The exe is placed in other programs' folders, where anyone may drop a
   // DLL: libraries loaded from now on come from the system folder only.
   if (DynApi().SetDefaultDllDirectories) DynApi().SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  STARTUP_MARK("Initialize: SetDefaultDllDirectories");
 
   // Registers the version-6 control classes that the manifest asks for. The
   // library is loaded only now, not imported: an import is loaded before any
   // code runs, and its own dependencies (uxtheme among them) would then be
   // looked for beside the exe first.
   LoadCommonControls();
+  STARTUP_MARK("Initialize: comctl32, InitCommonControlsEx");
 
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   FIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                           ::GetSystemMetrics(SM_CYICON), LR_SHARED));
   FSmallIcon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  STARTUP_MARK("Initialize: icons");
 }
 
 void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
+  STARTUP_MARK("Show: first control focused");
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TForm* form = TForm::FromWindow(msg.hwnd);

@@ -5,6 +5,7 @@
 #include "application.h"
 #include "dpi.h"
 #include "resource_text.h"
+#include "startup_trace.h"
 
 namespace {
 
@@ -73,10 +74,13 @@ TForm::~TForm() {
 
 void TForm::Build(const std::wstring& className, const std::wstring& layoutText,
                   std::initializer_list<THandlerBinding> handlers) {
+  STARTUP_MARK("form: layout resource loaded");
   FLayout = ParseLayout(layoutText);
+  STARTUP_MARK("form: layout parsed");
   if (FLayout.Form.ClassName != className)
     throw TLayoutError("the layout describes " + Utf8(FLayout.Form.ClassName) + ", not " + Utf8(className));
   CreateControls(handlers);
+  STARTUP_MARK("form: control objects made");
   try {
     CreateWindowAndChildren(className);
   } catch (...) {
@@ -154,6 +158,7 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
     wc.lpszClassName = className.c_str();
     if (!::RegisterClassExW(&wc)) throw TLayoutError("cannot register the window class " + Utf8(className));
   }
+  STARTUP_MARK("form: window class registered");
 
   const int clientWidth = FLayout.Form.Integer(L"ClientWidth", 0);
   const int clientHeight = FLayout.Form.Integer(L"ClientHeight", 0);
@@ -166,12 +171,14 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
   ::CreateWindowExW(exStyle, className.c_str(), FLayout.Form.Text(L"Caption").c_str(), kFormStyle, CW_USEDEFAULT,
                     CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr, nullptr, instance, this);
   if (!FHandle) throw TLayoutError("cannot create the window of " + Utf8(className));
+  STARTUP_MARK("form: CreateWindowExW (main window)");
 
   FDpi = WindowDpi(FHandle);
   const SIZE size = WindowSizeForClient(ScaleForDpi(clientWidth, FDpi), ScaleForDpi(clientHeight, FDpi), kFormStyle,
                                         exStyle, FDpi);
   ::SetWindowPos(FHandle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyDpi(FDpi);
+  STARTUP_MARK("form: sized for the DPI, font made");
 
   int nextId = kFirstControlId;
   for (TControl* control : FControls) {
@@ -182,12 +189,16 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
     // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
     control->CreateHandle(FHandle, id, FFont.Get());
   }
+  STARTUP_MARK("form: four controls created");
   // The dialog manager tabs in z-order, so z-order follows the tab order.
   for (std::size_t i = 1; i < FTabOrder.size(); ++i)
     ::SetWindowPos(FTabOrder[i]->Handle(), FTabOrder[i - 1]->Handle(), 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  STARTUP_MARK("form: z-order follows the tab order");
   LayoutControls();
+  STARTUP_MARK("form: controls placed, label measured");
   SyncDefaultFrame();
+  STARTUP_MARK("form: default button framed");
 }
 
 TControl* TForm::FindBindable(const wchar_t* name) {
@@ -217,7 +228,9 @@ void TForm::Show() {
   FEnterGate.Shown(KeyDownNow(VK_RETURN));
   // SW_SHOWDEFAULT honours the show state the starting process asked for.
   ::ShowWindow(FHandle, SW_SHOWDEFAULT);
+  STARTUP_MARK("Show: ShowWindow");
   ::UpdateWindow(FHandle);
+  STARTUP_MARK("Show: UpdateWindow");
   if (!FLastFocus) FocusFirstControl();
 }
 

@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
 # Compares the built Varnel.exe with the plain baseline window: start-up,
-# peak working set, close time and file size. Runs inside with-wine.sh,
-# which has the display, the prefix and a warmed wineserver ready.
-# VARNEL_BENCH_PAIRS raises (or, for a quick look, lowers) the pair count;
-# any arguments go to the probe (--each prints every pair).
+# private memory, peak working set, close time and file size; or, with
+# --trace first, breaks the start-up of the traced build down step by step.
+# Runs inside with-wine.sh, which has the display, the prefix and a warmed
+# wineserver ready.
+#   scripts/bench.sh [--each]            (make bench)
+#   scripts/bench.sh --trace [--each]    (make bench-trace)
+# VARNEL_BENCH_PAIRS and VARNEL_TRACE_RUNS change the number of pairs and of
+# traced runs; VARNEL_BENCH_PROGRAM measures another Varnel.exe (an older
+# build, say) against the same baseline. --each prints every pair or run.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VARNEL_BUILD_DIR:-$root/build}
 
-varnel=$build/Varnel.exe
-baseline=$build/bench/varnel_baseline.exe
 probe=$build/bench/varnel_probe.exe
-for exe in "$varnel" "$baseline" "$probe"; do
+if [ "${1:-}" = --trace ]; then
+  shift
+  programs=("$build/bench/Varnel-traced.exe")
+  count=(--runs "${VARNEL_TRACE_RUNS:-200}")
+  mode=(--trace)
+else
+  programs=("${VARNEL_BENCH_PROGRAM:-$build/Varnel.exe}" "$build/bench/varnel_baseline.exe")
+  count=()
+  if [ -n "${VARNEL_BENCH_PAIRS:-}" ]; then count=(--pairs "$VARNEL_BENCH_PAIRS"); fi
+  mode=()
+fi
+for exe in "$probe" "${programs[@]}"; do
   if [ ! -f "$exe" ]; then
     echo "bench: $exe is missing; build first" >&2
     exit 1
@@ -20,6 +34,11 @@ for exe in "$varnel" "$baseline" "$probe"; do
 done
 
 # Wine sees the Unix root as drive Z:.
-windows_path() { local p="Z:$1"; printf '%s' "${p//\//\\}"; }
+windows_path() { local p="Z:$(realpath "$1")"; printf '%s' "${p//\//\\}"; }
+arguments=()
+for exe in "${programs[@]}"; do arguments+=("$(windows_path "$exe")"); done
 
-wine "$probe" "$(windows_path "$varnel")" "$(windows_path "$baseline")" --pairs "${VARNEL_BENCH_PAIRS:-15}" "$@"
+# The load shows how far other work on the machine may have moved the figures.
+echo "bench: load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
+wine "$probe" "${mode[@]}" "${arguments[@]}" "${count[@]}" "$@"
+echo "bench: load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
