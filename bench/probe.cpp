@@ -8,7 +8,8 @@
 //
 // With --trace it runs the traced build instead (the program compiled with
 // VARNEL_STARTUP_TRACE) and breaks its start-up down into the steps between
-// its marks.
+// its marks; given two traced builds, it runs them in turn and sets their
+// steps side by side.
 //
 // It is a report, not a test: a missed target still exits with 0. Only a
 // measurement that could not be taken (no process, no window, no exit)
@@ -340,7 +341,7 @@ bool FileSize(const std::wstring& path, ULONGLONG& size) {
 int Usage() {
   std::fprintf(stderr,
                "usage: varnel_probe <Varnel.exe> <baseline.exe> [--pairs N] [--each]\n"
-               "       varnel_probe --trace <Varnel-traced.exe> [--runs N] [--each]\n");
+               "       varnel_probe --trace <Varnel-traced.exe> [<other Varnel-traced.exe>] [--runs N] [--each]\n");
   return 2;
 }
 
@@ -497,75 +498,126 @@ bool TraceOnce(const TClock& clock, const std::wstring& exe, std::vector<TStamp>
   return true;
 }
 
-int Trace(const std::wstring& tracedSource, int runs, bool each) {
+// The steps of one traced program over all its runs.
+struct TTracedProgram {
+  std::wstring Path;
+  std::vector<std::string> Steps;
+  std::vector<std::vector<double>> Costs;  // per step, one value a run
+  std::vector<double> Totals, Creates;
+  std::vector<TEstimate> Estimates;
+  double SumOfMedians = 0;
+
+  bool Add(const TClock& clock, const std::vector<TStamp>& stamps, double createMs, bool warmUp) {
+    if (Steps.empty()) {
+      for (std::size_t i = 1; i < stamps.size(); ++i) Steps.push_back(stamps[i].Step);
+      Costs.resize(Steps.size());
+    }
+    if (stamps.size() != Steps.size() + 1) return Fail("the runs passed different marks", Path);
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+      if (stamps[i].Step != Steps[i - 1]) return Fail("the runs passed different marks", Path);
+    }
+    if (warmUp) return true;
+    for (std::size_t i = 1; i < stamps.size(); ++i) Costs[i - 1].push_back(clock.Ms(stamps[i - 1].At, stamps[i].At));
+    Totals.push_back(clock.Ms(stamps.front().At, stamps.back().At));
+    Creates.push_back(createMs);
+    return true;
+  }
+
+  void Summarise() {
+    for (const std::vector<double>& step : Costs) {
+      Estimates.push_back(EstimateMedian(step));
+      SumOfMedians += Estimates.back().Median;
+    }
+  }
+
+  const TEstimate* Find(const std::string& step) const {
+    for (std::size_t i = 0; i < Steps.size(); ++i)
+      if (Steps[i] == step) return &Estimates[i];
+    return nullptr;
+  }
+};
+
+void PrintTrace(const TTracedProgram& program, int runs) {
+  std::printf("Start-up of %s, step by step: %d runs after one warm-up run\n", Narrow(program.Path).c_str(), runs);
+  std::printf("Each step runs from the mark before it to its own; median cost with its %.0f %% interval,\n",
+              KConfidence * 100);
+  std::printf("share of the sum of the medians (%.2f ms).\n", program.SumOfMedians);
+  std::printf("  %-62s %9s  %-17s %6s\n", "step (ends at)", "median ms", "interval", "share");
+  for (std::size_t i = 0; i < program.Steps.size(); ++i) {
+    const TEstimate& e = program.Estimates[i];
+    char interval[40];
+    std::snprintf(interval, sizeof interval, "%.2f to %.2f", e.Low, e.High);
+    std::printf("  %-62s %9.2f  %-17s %5.1f%%\n", program.Steps[i].c_str(), e.Median, interval,
+                program.SumOfMedians > 0 ? e.Median * 100.0 / program.SumOfMedians : 0.0);
+  }
+  const TEstimate total = EstimateMedian(program.Totals);
+  std::printf("  %-62s %9.2f  %.2f to %.2f\n", "total, CreateProcessW to the idle window (median of the runs)",
+              total.Median, total.Low, total.High);
+  const TEstimate create = EstimateMedian(program.Creates);
+  std::printf("  (CreateProcessW itself returned after %.2f ms, %.2f to %.2f; the program starts meanwhile)\n",
+              create.Median, create.Low, create.High);
+}
+
+// Step by step, the second program's medians against the first's; steps that
+// only one of them has show a dash for the other.
+void PrintTraceComparison(const TTracedProgram& first, const TTracedProgram& second) {
+  std::printf("Medians side by side, ms: first %s, second %s\n", Narrow(first.Path).c_str(),
+              Narrow(second.Path).c_str());
+  std::printf("  %-62s %9s %9s %9s\n", "step (ends at)", "first", "second", "change");
+  std::vector<std::string> steps = first.Steps;
+  for (const std::string& step : second.Steps)
+    if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+  for (const std::string& step : steps) {
+    const TEstimate* a = first.Find(step);
+    const TEstimate* b = second.Find(step);
+    char left[16] = "-", right[16] = "-", change[16] = "";
+    if (a) std::snprintf(left, sizeof left, "%.2f", a->Median);
+    if (b) std::snprintf(right, sizeof right, "%.2f", b->Median);
+    if (a && b) std::snprintf(change, sizeof change, "%+.2f", b->Median - a->Median);
+    std::printf("  %-62s %9s %9s %9s\n", step.c_str(), left, right, change);
+  }
+  const double a = EstimateMedian(first.Totals).Median, b = EstimateMedian(second.Totals).Median;
+  std::printf("  %-62s %9.2f %9.2f %+9.2f\n", "total (median of the runs)", a, b, b - a);
+}
+
+// Runs one traced program, or two in turn (a b a b ...) so that the machine's
+// load touches both alike.
+int Trace(const std::vector<std::wstring>& sources, int runs, bool each) {
   TScratchFolder scratch;
   if (!scratch.Valid()) {
     Fail("cannot create the scratch folder", L"%TEMP%");
     return 1;
   }
-  const std::wstring traced = scratch.Place(tracedSource, L"traced");
-  if (traced.empty()) {
-    Fail("cannot copy the program", tracedSource);
-    return 1;
+  std::vector<TTracedProgram> programs(sources.size());
+  std::vector<std::wstring> placed;
+  for (std::size_t p = 0; p < sources.size(); ++p) {
+    programs[p].Path = sources[p];
+    placed.push_back(scratch.Place(sources[p], L"traced" + std::to_wstring(p + 1)));
+    if (placed.back().empty()) {
+      Fail("cannot copy the program", sources[p]);
+      return 1;
+    }
   }
 
   const TClock clock;
-  std::vector<std::string> steps;
-  std::vector<std::vector<double>> costs;
-  std::vector<double> totals, creates;
   for (int run = -1; run < runs; ++run) {  // run -1 warms the caches and is not counted
-    std::vector<TStamp> stamps;
-    double createMs = 0;
-    if (!TraceOnce(clock, traced, stamps, createMs)) return 1;
-    if (run < 0) {
-      for (std::size_t i = 1; i < stamps.size(); ++i) steps.push_back(stamps[i].Step);
-      costs.resize(steps.size());
-      continue;
-    }
-    if (stamps.size() != steps.size() + 1) {
-      Fail("the runs passed different marks", traced);
-      return 1;
-    }
-    for (std::size_t i = 1; i < stamps.size(); ++i) {
-      if (stamps[i].Step != steps[i - 1]) {
-        Fail("the runs passed different marks", traced);
-        return 1;
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::vector<TStamp> stamps;
+      double createMs = 0;
+      if (!TraceOnce(clock, placed[p], stamps, createMs)) return 1;
+      if (!programs[p].Add(clock, stamps, createMs, run < 0)) return 1;
+      if (each && run >= 0) {
+        std::printf("run %3d, program %zu: %.1f ms:", run + 1, p + 1, programs[p].Totals.back());
+        for (const std::vector<double>& step : programs[p].Costs) std::printf(" %.2f", step.back());
+        std::printf("\n");
       }
-      costs[i - 1].push_back(clock.Ms(stamps[i - 1].At, stamps[i].At));
-    }
-    totals.push_back(clock.Ms(stamps.front().At, stamps.back().At));
-    creates.push_back(createMs);
-    if (each) {
-      std::printf("run %3d: %.1f ms:", run + 1, totals.back());
-      for (const std::vector<double>& step : costs) std::printf(" %.2f", step.back());
-      std::printf("\n");
     }
   }
-
-  std::vector<TEstimate> estimates;
-  double sumOfMedians = 0;
-  for (const std::vector<double>& step : costs) {
-    estimates.push_back(EstimateMedian(step));
-    sumOfMedians += estimates.back().Median;
+  for (TTracedProgram& program : programs) {
+    program.Summarise();
+    PrintTrace(program, runs);
   }
-  const TEstimate total = EstimateMedian(totals);
-  std::printf("Start-up of the traced program, step by step: %d runs after one warm-up run\n", runs);
-  std::printf("Each step runs from the mark before it to its own; median cost with its %.0f %% interval,\n",
-              KConfidence * 100);
-  std::printf("share of the sum of the medians (%.2f ms).\n", sumOfMedians);
-  std::printf("  %-62s %9s  %-17s %6s\n", "step (ends at)", "median ms", "interval", "share");
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const TEstimate& e = estimates[i];
-    char interval[40];
-    std::snprintf(interval, sizeof interval, "%.2f to %.2f", e.Low, e.High);
-    std::printf("  %-62s %9.2f  %-17s %5.1f%%\n", steps[i].c_str(), e.Median, interval,
-                sumOfMedians > 0 ? e.Median * 100.0 / sumOfMedians : 0.0);
-  }
-  std::printf("  %-62s %9.2f  %.2f to %.2f\n", "total, CreateProcessW to the idle window (median of the runs)",
-              total.Median, total.Low, total.High);
-  const TEstimate create = EstimateMedian(creates);
-  std::printf("  (CreateProcessW itself returned after %.2f ms, %.2f to %.2f; the program starts meanwhile)\n",
-              create.Median, create.Low, create.High);
+  if (programs.size() == 2) PrintTraceComparison(programs[0], programs[1]);
   return 0;
 }
 
@@ -584,7 +636,14 @@ int wmain(int argc, wchar_t** argv) {
   const bool trace = std::wstring(argv[1]) == L"--trace";
   int count = trace ? KDefaultTraceRuns : KDefaultPairs;
   bool each = false;
-  for (int i = 3; i < argc; ++i) {
+  // A second traced program, when given, is compared with the first.
+  std::vector<std::wstring> traced;
+  int i = trace ? 2 : 3;
+  if (trace) {
+    traced.emplace_back(argv[i++]);
+    if (i < argc && argv[i][0] != L'-') traced.emplace_back(argv[i++]);
+  }
+  for (; i < argc; ++i) {
     const std::wstring option = argv[i];
     if (option == L"--each") {
       each = true;
@@ -594,6 +653,6 @@ int wmain(int argc, wchar_t** argv) {
       return Usage();
     }
   }
-  if (trace) return Trace(argv[2], count, each);
+  if (trace) return Trace(traced, count, each);
   return Compare(argv[1], argv[2], count, each);
 }

@@ -22,7 +22,7 @@ TMark GMarks[KMaxMarks];
 std::size_t GMarkCount = 0;
 
 // Appends the decimal digits of a stamp; the recorder does without printf,
-// which would make the traced exe larger than the real one by a third.
+// which would make the traced exe a tenth larger than the real one.
 char* AppendDecimal(char* out, LONGLONG value) {
   char digits[24];
   std::size_t count = 0;

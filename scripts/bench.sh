@@ -8,7 +8,9 @@
 #   scripts/bench.sh --trace [--each]    (make bench-trace)
 # VARNEL_BENCH_PAIRS and VARNEL_TRACE_RUNS change the number of pairs and of
 # traced runs; VARNEL_BENCH_PROGRAM measures another Varnel.exe (an older
-# build, say) against the same baseline. --each prints every pair or run.
+# build, say) against the same baseline; VARNEL_TRACE_BEFORE names another
+# Varnel-traced.exe, run in turn with this build's and compared step by step.
+# --each prints every pair or run.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,6 +20,7 @@ probe=$build/bench/varnel_probe.exe
 if [ "${1:-}" = --trace ]; then
   shift
   programs=("$build/bench/Varnel-traced.exe")
+  if [ -n "${VARNEL_TRACE_BEFORE:-}" ]; then programs=("$VARNEL_TRACE_BEFORE" "${programs[@]}"); fi
   count=(--runs "${VARNEL_TRACE_RUNS:-200}")
   mode=(--trace)
 else
