@@ -40,7 +40,7 @@ void Tf_Varnel::b_StartClick(TObject* /*Sender*/) {
   // of its own.
   const TShellApi& shell = ShellApi();
   if (shell.ShellExecuteW)
-    shell.ShellExecuteW(Handle(), nullptr, FExeRenamed.c_str(), ed_Commandline->Text().c_str(), nullptr,
+    shell.ShellExecuteW(Handle(), nullptr, LaunchPath(FExeRenamed).c_str(), ed_Commandline->Text().c_str(), nullptr,
                         SW_SHOWNORMAL);
 }
 

@@ -1,5 +1,6 @@
 #include "file_probe.h"
 
+#include "extended_path.h"
 #include "unique_handle.h"
 
 TAttributeAnswer TSystemFileProbe::QueryAttributes(const std::wstring& path) {
@@ -23,7 +24,10 @@ TOpenAnswer TSystemFileProbe::OpenForReading(const std::wstring& path) {
   return {true, ERROR_SUCCESS};
 }
 
-bool FileExists(const std::wstring& path, IFileProbe& probe) {
+bool FileExists(const std::wstring& fullPath, IFileProbe& probe) {
+  // A path of MAX_PATH units or more is refused by all three calls unless it
+  // comes in "\\?\" form; Wine does not enforce the limit, Windows does.
+  const std::wstring path = ExtendedLengthPath(fullPath);
   const TAttributeAnswer query = probe.QueryAttributes(path);
   if (!query.Succeeded) {
     switch (query.Error) {

@@ -41,4 +41,6 @@ public:
   TOpenAnswer OpenForReading(const std::wstring& path) override;
 };
 
-bool FileExists(const std::wstring& path, IFileProbe& probe);
+// probe is asked about fullPath in "\\?\" form when it is too long for the
+// plain form (see extended_path.h).
+bool FileExists(const std::wstring& fullPath, IFileProbe& probe);

@@ -37,15 +37,23 @@ TEST(LongOwnPath, WineStartsNoExeFromAPathOf260UnitsOrMore) {
   EXPECT_FALSE(started) << "Wine started an exe from a path of " << MAX_PATH << " units";
 }
 
-TEST(LongOwnPath, LongestStartablePathsNameTheRightTarget) {
+// An own path of 252 to 259 units gives a target path of 260 to 267, which
+// Windows' file functions take only in "\\?\" form and its shell not at all:
+// the existence test asks in that form, and Start hands the shell the short
+// form. Wine enforces neither limit on the existence test, so Start being
+// enabled shows little here (the recorded probe in the invocation tests
+// does); but Wine's shell cannot start the 260-unit path itself, so a launch
+// that arrives shows that the short form was handed on.
+TEST(LongOwnPath, TargetsOf259To267UnitsAreFoundAndLaunched) {
   struct TCase {
     const char* name;
     size_t ownLength;
-    bool targetStartable;
+    bool shortForm;  // whether the shell is handed the target's short form
   };
   const TCase cases[] = {
-      {"target at the longest path Wine starts", kLongestStartablePath - kRenamedGrowth, true},
-      {"own path at the longest path Wine starts, target beyond it", kLongestStartablePath, false},
+      {"target at the longest plain path", kLongestStartablePath - kRenamedGrowth, false},
+      {"target one unit beyond it", kLongestStartablePath - kRenamedGrowth + 1, true},
+      {"own path at the longest path Wine starts", kLongestStartablePath, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,19 +65,18 @@ TEST(LongOwnPath, LongestStartablePathsNameTheRightTarget) {
     EXPECT_EQ(L"Start " + FileNameOf(rig.TargetPath()), TextOf(rig.Control(kStartId)));
     EXPECT_TRUE(::IsWindowEnabled(rig.Control(kStartId))) << "the target file is there";
     ::PostMessageW(rig.Control(kStartId), BM_CLICK, 0, 0);
-    if (c.targetStartable) {
-      const auto records = rig.WaitForRecords(1);
-      ASSERT_EQ(1u, records.size());
-      EXPECT_TRUE(SamePath(rig.TargetPath(), records[0].ModulePath)) << testing::PrintToString(records[0].ModulePath);
-      const TSplitCommandLine split = SplitProgramToken(records[0].CommandLine);
-      EXPECT_TRUE(SamePath(rig.TargetPath(), split.Program)) << testing::PrintToString(split.Program);
-      EXPECT_EQ(L" /deep path", split.Rest);
+    const auto records = rig.WaitForRecords(1);
+    ASSERT_EQ(1u, records.size()) << "the shell started nothing";
+    EXPECT_TRUE(SamePath(rig.TargetPath(), records[0].ModulePath)) << testing::PrintToString(records[0].ModulePath);
+    const TSplitCommandLine split = SplitProgramToken(records[0].CommandLine);
+    EXPECT_TRUE(SamePath(rig.TargetPath(), split.Program)) << testing::PrintToString(split.Program);
+    if (c.shortForm) {
+      EXPECT_LE(split.Program.size(), kLongestStartablePath) << testing::PrintToString(split.Program);
+      EXPECT_NE(0u, split.Program.compare(0, 4, L"\\\\?\\")) << "the shell takes no \\\\?\\ path";
     } else {
-      // Wine's shell cannot start it (path not found) and, asking with
-      // SEE_MASK_FLAG_NO_UI, shows no message; Windows' shell would.
-      rig.DismissShellMessage(std::chrono::milliseconds(2000));
-      EXPECT_TRUE(rig.Records().empty());
+      EXPECT_EQ(rig.TargetPath(), split.Program) << "the full path itself";
     }
+    EXPECT_EQ(L" /deep path", split.Rest);
     ASSERT_TRUE(rig.Answers());
     ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
     ASSERT_TRUE(rig.WaitForExit());

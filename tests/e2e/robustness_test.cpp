@@ -186,7 +186,7 @@ TEST(TargetChangedLater, DeletedTargetKeepsStartAndFailsInTheShell) {
   ExpectExitWithZero(rig);
 }
 
-TEST(TargetChangedLater, TargetLockedWithoutSharingCountsAsPresent) {
+TEST(TargetHeldOpen, WithoutSharingStillAnswersAttributesSoStartIsEnabled) {
   TVarnelRig rig(L"Tool.exe", true);
   // Held by this process, which is not Varnel's: no sharing at all.
   TFileHandle lock(::CreateFileW(rig.TargetPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

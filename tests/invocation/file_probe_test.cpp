@@ -3,34 +3,62 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "long_path_cases.h"
 #include "renamed_target.h"
 #include "unique_handle.h"
 
 namespace {
 
 // Replays recorded answers for the cases Wine cannot produce (reparse points,
-// sharing violations on a link's target, unusual attribute errors) and counts
-// which calls the decision made.
+// sharing violations on a link's target, attributes refused while a listing
+// shows the entry, the MAX_PATH limit) and records which calls the decision
+// made, on which path.
 class TRecordedProbe final : public IFileProbe {
 public:
   TAttributeAnswer Attributes;
   TFindAnswer Find;
   TOpenAnswer Open;
   int AttributeCalls = 0, FindCalls = 0, OpenCalls = 0;
+  std::vector<std::wstring> Paths;  // every path asked about, in order
 
-  TAttributeAnswer QueryAttributes(const std::wstring&) override {
+  TAttributeAnswer QueryAttributes(const std::wstring& path) override {
     ++AttributeCalls;
+    Paths.push_back(path);
     return Attributes;
   }
-  TFindAnswer FindEntry(const std::wstring&) override {
+  TFindAnswer FindEntry(const std::wstring& path) override {
     ++FindCalls;
+    Paths.push_back(path);
     return Find;
   }
-  TOpenAnswer OpenForReading(const std::wstring&) override {
+  TOpenAnswer OpenForReading(const std::wstring& path) override {
     ++OpenCalls;
+    Paths.push_back(path);
     return Open;
   }
+};
+
+// The real calls, counted, to show which of them a real file reached.
+class TCountingSystemProbe final : public IFileProbe {
+public:
+  int AttributeCalls = 0, FindCalls = 0, OpenCalls = 0;
+  TAttributeAnswer QueryAttributes(const std::wstring& path) override {
+    ++AttributeCalls;
+    return FSystem.QueryAttributes(path);
+  }
+  TFindAnswer FindEntry(const std::wstring& path) override {
+    ++FindCalls;
+    return FSystem.FindEntry(path);
+  }
+  TOpenAnswer OpenForReading(const std::wstring& path) override {
+    ++OpenCalls;
+    return FSystem.OpenForReading(path);
+  }
+
+private:
+  TSystemFileProbe FSystem;
 };
 
 constexpr DWORD kDir = FILE_ATTRIBUTE_DIRECTORY;
@@ -58,6 +86,10 @@ TEST(FileExistsDecision_RecordedSeam, Table) {
       {"sharing violation, listing shows a file", {false, 0, ERROR_SHARING_VIOLATION}, {true, kFile}, {}, true, 1, 0},
       {"access denied, listing shows a directory", {false, 0, ERROR_ACCESS_DENIED}, {true, kDir}, {}, false, 1, 0},
       {"access denied, listing finds nothing", {false, 0, ERROR_ACCESS_DENIED}, {false, 0}, {}, false, 1, 0},
+      {"sharing violation, listing shows a directory", {false, 0, ERROR_SHARING_VIOLATION}, {true, kDir}, {}, false, 1, 0},
+      {"sharing violation, listing finds nothing", {false, 0, ERROR_SHARING_VIOLATION}, {false, 0}, {}, false, 1, 0},
+      {"access denied, listing shows a read-only hidden system file", {false, 0, ERROR_ACCESS_DENIED},
+       {true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}, {}, true, 1, 0},
       {"bad net path, listing finds nothing", {false, 0, ERROR_BAD_NETPATH}, {false, 0}, {}, false, 1, 0},
       {"directory link or junction", {true, kLink | kDir, 0}, {}, {true, 0}, false, 0, 0},
       {"file link, target readable", {true, kLink, 0}, {}, {true, 0}, true, 0, 1},
@@ -77,7 +109,64 @@ TEST(FileExistsDecision_RecordedSeam, Table) {
     EXPECT_EQ(1, probe.AttributeCalls);
     EXPECT_EQ(c.findCalls, probe.FindCalls);
     EXPECT_EQ(c.openCalls, probe.OpenCalls);
+    for (const std::wstring& asked : probe.Paths) EXPECT_EQ(L"C:\\Apps\\Tool-Renamed.exe", asked);
   }
+}
+
+// Windows refuses a path of MAX_PATH units or more in all three calls unless
+// it comes in "\\?\" form; Wine does not, so only recorded answers show
+// which form each call was given.
+TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormFrom260Units) {
+  struct TPathCase {
+    const char* name;
+    std::wstring path, asked;
+  };
+  const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);
+  const std::wstring unc259 = UncPathOfLength(259), unc260 = UncPathOfLength(260);
+  const std::wstring prefixed = L"\\\\?\\" + DrivePathOfLength(300);
+  const TPathCase paths[] = {
+      {"drive path of 259 units", drive259, drive259},
+      {"drive path of 260 units", drive260, L"\\\\?\\" + drive260},
+      {"UNC path of 259 units", unc259, unc259},
+      {"UNC path of 260 units", unc260, L"\\\\?\\UNC\\" + unc260.substr(2)},
+      {"path already in extended form", prefixed, prefixed},
+  };
+  struct TBranch {
+    const char* name;
+    TAttributeAnswer attributes;
+    TFindAnswer find;
+    size_t calls;
+  };
+  const TBranch branches[] = {
+      {"attributes answer", {true, kFile, 0}, {}, 1},
+      {"attributes refused, listing asked", {false, 0, ERROR_SHARING_VIOLATION}, {true, kFile}, 2},
+      {"file link, opened", {true, kLink, 0}, {}, 2},
+  };
+  for (const TPathCase& p : paths) {
+    for (const TBranch& b : branches) {
+      SCOPED_TRACE(std::string(p.name) + ", " + b.name);
+      TRecordedProbe probe;
+      probe.Attributes = b.attributes;
+      probe.Find = b.find;
+      probe.Open = {true, 0};
+      EXPECT_TRUE(FileExists(p.path, probe));
+      ASSERT_EQ(b.calls, probe.Paths.size());
+      for (const std::wstring& asked : probe.Paths) EXPECT_EQ(p.asked, asked);
+    }
+  }
+}
+
+TEST(FileExistsPathForm_RecordedSeam, TargetOf260UnitsIsProbedExtendedAndKeptPlain) {
+  // An own path of 252 units is startable; its target's is 8 units longer.
+  const std::wstring own = PathOfLength(L"C:\\Apps\\", 252, L"\\Tool.exe");
+  TRecordedProbe probe;
+  probe.Attributes = {true, kFile, 0};
+  const TRenamedTarget target = GetRenamedTarget(own, probe);
+  ASSERT_EQ(260u, target.FullPath.size());
+  EXPECT_EQ(0u, target.FullPath.find(L"C:\\Apps\\")) << "the path the window keeps stays plain";
+  EXPECT_TRUE(target.Exists);
+  ASSERT_EQ(1u, probe.Paths.size());
+  EXPECT_EQ(L"\\\\?\\" + target.FullPath, probe.Paths[0]);
 }
 
 // Real calls on real files in a fresh temporary folder.
@@ -128,12 +217,23 @@ TEST_F(RealFiles, MissingFileFolderOrInvalidName) {
   EXPECT_FALSE(GetRenamedTarget(FDir + L"Tool.exe").Exists);
 }
 
-TEST_F(RealFiles, FileHeldOpenWithoutSharingStillCounts) {
+// Opened without sharing, a file still answers GetFileAttributesW, on Windows
+// as under Wine, so the listing fallback is never reached this way; the
+// recorded table above reaches it.
+TEST_F(RealFiles, FileHeldOpenWithoutSharingAnswersAttributes) {
   MakeFile(L"locked.exe");
   TFileHandle lock(::CreateFileW((FDir + L"locked.exe").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(lock.Valid());
-  EXPECT_TRUE(Exists(FDir + L"locked.exe"));
+  TFileHandle second(::CreateFileW((FDir + L"locked.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_FALSE(second.Valid());
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), ::GetLastError()) << "the lock does not deny sharing";
+  TCountingSystemProbe probe;
+  EXPECT_TRUE(FileExists(FDir + L"locked.exe", probe));
+  EXPECT_EQ(1, probe.AttributeCalls);
+  EXPECT_EQ(0, probe.FindCalls);
+  EXPECT_EQ(0, probe.OpenCalls);
 }
 
 TEST_F(RealFiles, TheTestRunsOnceAtDerivation) {

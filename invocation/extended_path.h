@@ -1,0 +1,25 @@
+#pragma once
+// The "\\?\" form of a path, which the file functions need for a path of
+// MAX_PATH units or more: without it they refuse such a path with
+// ERROR_PATH_NOT_FOUND or ERROR_FILENAME_EXCED_RANGE, however real the file.
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+// The longest path the file functions take without the prefix: MAX_PATH
+// counts the terminator.
+constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
+
+// A fully qualified path of more than kLongestPlainPath units in "\\?\" form:
+// "C:\..." becomes "\\?\C:\..." and "\\server\share\..." becomes
+// "\\?\UNC\server\share\...". Shorter paths, paths already in "\\?\" or "\\.\"
+// form, and paths that name no drive or server (which the prefix cannot
+// carry) come back unchanged. The prefix turns off the normalisation of "/",
+// "." and "..", which a path from GetModuleFileNameW does not need.
+std::wstring ExtendedLengthPath(const std::wstring& path);
+
+// The inverse for what the prefix produced: "\\?\C:\..." becomes "C:\..." and
+// "\\?\UNC\server\..." becomes "\\server\...". Anything else, a volume name
+// such as "\\?\Volume{...}\" included, comes back unchanged.
+std::wstring WithoutExtendedPrefix(const std::wstring& path);

@@ -1,0 +1,73 @@
+#include "extended_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "long_path_cases.h"
+
+namespace {
+
+const std::wstring kPrefix = L"\\\\?\\";
+
+TEST(ExtendedLengthPath, Table) {
+  const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);
+  const std::wstring unc259 = UncPathOfLength(259), unc260 = UncPathOfLength(260);
+  const std::wstring prefixed = kPrefix + DrivePathOfLength(300);
+  const std::wstring prefixedUnc = kPrefix + L"UNC" + UncPathOfLength(300).substr(1);
+  const std::wstring device = PathOfLength(L"\\\\.\\C:\\", 300, L"\\x");
+  struct Case {
+    const char* name;
+    std::wstring in, want;
+  };
+  const Case cases[] = {
+      {"empty", L"", L""},
+      {"short drive path", L"C:\\Apps\\Tool-Renamed.exe", L"C:\\Apps\\Tool-Renamed.exe"},
+      {"drive path of 259 units is left", drive259, drive259},
+      {"drive path of 260 units gets the prefix", drive260, kPrefix + drive260},
+      {"lower-case drive letter", L"d" + drive260.substr(1), kPrefix + L"d" + drive260.substr(1)},
+      {"UNC path of 259 units is left", unc259, unc259},
+      {"UNC path of 260 units becomes \\\\?\\UNC", unc260, L"\\\\?\\UNC\\" + unc260.substr(2)},
+      {"already prefixed is not prefixed again", prefixed, prefixed},
+      {"already prefixed UNC", prefixedUnc, prefixedUnc},
+      {"device namespace is left", device, device},
+      {"root-relative cannot carry the prefix", PathOfLength(L"\\", 300, L"\\x.exe"),
+       PathOfLength(L"\\", 300, L"\\x.exe")},
+      {"drive-relative cannot carry the prefix", PathOfLength(L"C:", 300, L"\\x.exe"),
+       PathOfLength(L"C:", 300, L"\\x.exe")},
+      {"relative cannot carry the prefix", PathOfLength(L"a\\", 300, L"\\x.exe"),
+       PathOfLength(L"a\\", 300, L"\\x.exe")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, ExtendedLengthPath(c.in));
+  }
+}
+
+TEST(WithoutExtendedPrefix, Table) {
+  struct Case {
+    const char* name;
+    std::wstring in, want;
+  };
+  const Case cases[] = {
+      {"drive", L"\\\\?\\C:\\PROGRA~1\\TOOL-R~1.EXE", L"C:\\PROGRA~1\\TOOL-R~1.EXE"},
+      {"UNC", L"\\\\?\\UNC\\server\\share\\TOOL-R~1.EXE", L"\\\\server\\share\\TOOL-R~1.EXE"},
+      {"no prefix", L"C:\\Apps\\Tool.exe", L"C:\\Apps\\Tool.exe"},
+      {"plain UNC", L"\\\\server\\share\\x", L"\\\\server\\share\\x"},
+      {"volume name has no plain form", L"\\\\?\\Volume{0}\\x.exe", L"\\\\?\\Volume{0}\\x.exe"},
+      {"prefix alone", L"\\\\?\\", L"\\\\?\\"},
+      {"empty", L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, WithoutExtendedPrefix(c.in));
+  }
+}
+
+TEST(WithoutExtendedPrefix, UndoesExtendedLengthPath) {
+  for (const std::wstring& path : {DrivePathOfLength(260), UncPathOfLength(260), DrivePathOfLength(400)}) {
+    EXPECT_EQ(path, WithoutExtendedPrefix(ExtendedLengthPath(path)));
+  }
+}
+
+}  // namespace

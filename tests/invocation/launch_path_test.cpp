@@ -1,0 +1,65 @@
+#include "launch_path.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "long_path_cases.h"
+
+namespace {
+
+// Answers the short-name lookup from the table and remembers what it was asked.
+class TRecordedShortPath final : public IShortPathLookup {
+public:
+  std::optional<std::wstring> Answer;
+  std::vector<std::wstring> Asked;
+  std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) override {
+    Asked.push_back(extendedPath);
+    return Answer;
+  }
+};
+
+TEST(LaunchPath_ShortNameSeam, Table) {
+  const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);
+  const std::wstring drive267 = DrivePathOfLength(267);
+  const std::wstring unc259 = UncPathOfLength(259), unc260 = UncPathOfLength(260);
+  const std::wstring prefixedShort = L"\\\\?\\C:\\Apps\\Tool-Renamed.exe";
+  const std::wstring driveShort = L"C:\\Apps\\PPPPPP~1\\TOOL-R~1.EXE";
+  const std::wstring uncShort = L"\\\\server\\share\\PPPPPP~1\\TOOL-R~1.EXE";
+  const std::wstring tooLongShort = PathOfLength(L"C:\\", 260, L"\\TOOL-R~1.EXE");
+  struct Case {
+    const char* name;
+    std::wstring fullPath;
+    std::optional<std::wstring> answer;  // what the lookup returns
+    std::wstring want;
+    std::vector<std::wstring> asked;
+  };
+  const Case cases[] = {
+      {"short path is handed on as it is", L"C:\\Apps\\Tool-Renamed.exe", L"C:\\X", L"C:\\Apps\\Tool-Renamed.exe", {}},
+      {"259 units: unchanged, no lookup", drive259, L"C:\\X", drive259, {}},
+      {"259-unit UNC path: unchanged, no lookup", unc259, L"\\\\s\\x", unc259, {}},
+      {"already in \\\\?\\ form but short: unchanged", prefixedShort, L"C:\\X", prefixedShort, {}},
+      {"260 units, short name available", drive260, L"\\\\?\\" + driveShort, driveShort, {L"\\\\?\\" + drive260}},
+      {"267 units, short name available", drive267, L"\\\\?\\" + driveShort, driveShort, {L"\\\\?\\" + drive267}},
+      {"260-unit UNC path, short name available", unc260, L"\\\\?\\UNC" + uncShort.substr(1), uncShort,
+       {L"\\\\?\\UNC" + unc260.substr(1)}},
+      {"volume without short names answers the path itself", drive260, L"\\\\?\\" + drive260, drive260,
+       {L"\\\\?\\" + drive260}},
+      {"lookup fails", drive260, std::nullopt, drive260, {L"\\\\?\\" + drive260}},
+      {"lookup answers nothing", drive260, L"", drive260, {L"\\\\?\\" + drive260}},
+      {"short form still 260 units or more", drive267, L"\\\\?\\" + tooLongShort, drive267, {L"\\\\?\\" + drive267}},
+      {"short form with no plain equivalent", drive260, L"\\\\?\\Volume{0}\\TOOL-R~1.EXE", drive260,
+       {L"\\\\?\\" + drive260}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordedShortPath lookup;
+    lookup.Answer = c.answer;
+    EXPECT_EQ(c.want, LaunchPath(c.fullPath, lookup));
+    EXPECT_EQ(c.asked, lookup.Asked);
+  }
+}
+
+}  // namespace
