@@ -30,8 +30,13 @@ TEST_F(PeHeaders, ThirtyTwoBitWindowsGuiProgram) {
       {"Subsystem (Windows GUI)", Pe->OptionalHeader().Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI},
       {"executable image", Flag(IMAGE_FILE_EXECUTABLE_IMAGE), IMAGE_FILE_EXECUTABLE_IMAGE},
       {"not a DLL", Flag(IMAGE_FILE_DLL), 0},
-      // Windows 7 runs programs built for 5.1 and up; a higher stamp would stop it.
-      {"MajorSubsystemVersion at most 6", Pe->OptionalHeader().MajorSubsystemVersion <= 6 ? 1u : 0u, 1},
+      // Made for Windows 7, the oldest system the program supports: 6.1. Windows 7
+      // refuses a higher subsystem version, and a lower one tells the system to
+      // treat the program as one made for an older Windows.
+      {"MajorSubsystemVersion", Pe->OptionalHeader().MajorSubsystemVersion, 6},
+      {"MinorSubsystemVersion", Pe->OptionalHeader().MinorSubsystemVersion, 1},
+      {"MajorOperatingSystemVersion", Pe->OptionalHeader().MajorOperatingSystemVersion, 6},
+      {"MinorOperatingSystemVersion", Pe->OptionalHeader().MinorOperatingSystemVersion, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -44,6 +49,11 @@ TEST_F(PeHeaders, TerminalServerAwareDepCompatibleRandomBase) {
                     IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE;
   EXPECT_EQ(want, Pe->OptionalHeader().DllCharacteristics)
       << "got 0x" << std::hex << Pe->OptionalHeader().DllCharacteristics;
+}
+
+// A link time stamp would make two builds of the same sources differ.
+TEST_F(PeHeaders, NoLinkTimeStamp) {
+  EXPECT_EQ(0u, Pe->FileHeader().TimeDateStamp) << "got 0x" << std::hex << Pe->FileHeader().TimeDateStamp;
 }
 
 // A random base is only possible if the relocations are still in the file.
