@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# `make dist`: the zip for users, build/dist/Varnel-<version>-win32.zip.
+# `make dist`: the zip for users, build/dist/Varnel-<version>-win32.zip, and
+# beside it SHA256SUMS, its checksum as sha256sum writes it (check it with
+# `sha256sum -c SHA256SUMS` in that folder).
 # It holds Varnel.exe, README.md and the images under docs/ that the README
 # shows, so that the README renders from the unpacked folder as it does here.
 # The same inputs give the same bytes: entries sorted, one fixed timestamp,
@@ -10,6 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VARNEL_BUILD_DIR:-$root/build}
 
 exec python3 - "$root" "$build" <<'PY'
+import hashlib
 import os
 import re
 import sys
@@ -79,4 +82,14 @@ with zipfile.ZipFile(path) as z:
         fail(f"{bad} in {path} does not read back")
     for info in z.infolist():
         print(f"{info.file_size:>10}  {'%04d-%02d-%02d %02d:%02d' % info.date_time[:5]}  {info.filename}")
+
+# Two blanks between checksum and name: sha256sum's text mode, which is what it
+# writes on Linux and reads everywhere.
+with open(path, "rb") as f:
+    digest = hashlib.sha256(f.read()).hexdigest()
+sums = os.path.join(dist, "SHA256SUMS")
+with open(sums + ".partial", "w", encoding="ascii", newline="\n") as f:
+    f.write(f"{digest}  {os.path.basename(path)}\n")
+os.replace(sums + ".partial", sums)
+print(sums)
 PY

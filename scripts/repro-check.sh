@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Checks that the build is reproducible: builds the program and the dist zip
+# twice, from two copies of the tree in folders with different absolute paths,
+# one after the other with a pause between them, with another time zone and
+# umask the second time, and compares Varnel.exe, the zip and SHA256SUMS byte
+# for byte. It also fails when either build's folder shows up inside an exe.
+#   scripts/repro-check.sh
+# A copy holds the tracked files and the untracked ones that git does not
+# ignore, as they are in the working tree. Only the program is built, without
+# the tests. Set VARNEL_REPRO_KEEP=1 to keep the two trees for a closer look.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-repro.XXXXXX")
+if [ "${VARNEL_REPRO_KEEP:-}" = 1 ]; then
+  echo "repro-check: keeping $work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
+
+copy_tree() {
+  mkdir -p "$1"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do if [ -e "$f" ]; then printf '%s\0' "$f"; fi; done |
+    tar --null -T - -cf -) | tar -xf - -C "$1"
+}
+
+# build_once TREE: configure, build Varnel and pack the zip in TREE/build.
+build_once() {
+  local src=$1/src build=$1/build
+  copy_tree "$src"
+  cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF >"$1/configure.log" 2>&1 ||
+    { cat "$1/configure.log" >&2; return 1; }
+  cmake --build "$build" --target Varnel --parallel "$jobs" >"$1/build.log" 2>&1 ||
+    { cat "$1/build.log" >&2; return 1; }
+  VARNEL_BUILD_DIR=$build bash "$src/scripts/dist.sh" >"$1/dist.log" 2>&1 ||
+    { cat "$1/dist.log" >&2; return 1; }
+}
+
+# Different lengths too, so that a path that slips in also shifts what follows it.
+first=$work/a
+second=$work/second-build-in-a-longer-folder
+start=$SECONDS
+echo "repro-check: first build in $first"
+(umask 022 && TZ=UTC build_once "$first")
+sleep 3  # time stamps, had they crept in, would now differ
+echo "repro-check: second build in $second"
+(umask 002 && TZ=Pacific/Kiritimati build_once "$second")
+
+status=0
+zip_name=$(cd "$first/build/dist" && ls Varnel-*-win32.zip)
+for file in Varnel.exe "dist/$zip_name" dist/SHA256SUMS; do
+  a=$first/build/$file b=$second/build/$file
+  if cmp -s "$a" "$b"; then
+    echo "repro-check: same bytes: $file ($(stat -c %s "$a") bytes)"
+    continue
+  fi
+  status=1
+  echo "repro-check: DIFFERENT: $file ($(stat -c %s "$a") and $(stat -c %s "$b") bytes)" >&2
+  echo "  first differing bytes (offset, octal values):" >&2
+  cmp -l "$a" "$b" 2>/dev/null | head -n 10 | sed 's/^/    /' >&2 || true
+  case $file in
+    *.exe)
+      if command -v i686-w64-mingw32-objdump >/dev/null; then
+        echo "  headers and sections that differ:" >&2
+        headers() { i686-w64-mingw32-objdump -x "$1" | sed -n '4,/^The Data Directory/p;/^Sections:/,/^$/p'; }
+        diff <(headers "$a") <(headers "$b") |
+          sed 's/^/    /' >&2 || true
+      fi ;;
+    *.zip)
+      echo "  entries that differ:" >&2
+      python3 - "$a" "$b" >&2 <<'PY'
+import sys, zipfile
+a, b = (zipfile.ZipFile(p) for p in sys.argv[1:3])
+ia = {i.filename: i for i in a.infolist()}
+ib = {i.filename: i for i in b.infolist()}
+for name in sorted(set(ia) | set(ib)):
+    x, y = ia.get(name), ib.get(name)
+    if x is None or y is None:
+        print(f"    {name}: only in the {'second' if x is None else 'first'} zip")
+    elif (x.CRC, x.compress_size, x.date_time, x.external_attr) != (y.CRC, y.compress_size, y.date_time, y.external_attr):
+        print(f"    {name}: crc {x.CRC:08x}/{y.CRC:08x}, packed {x.compress_size}/{y.compress_size}, "
+              f"time {x.date_time}/{y.date_time}, attributes {x.external_attr:o}/{y.external_attr:o}")
+PY
+      ;;
+  esac
+done
+
+# The build folders, and with them the copies of the tree beneath them, must
+# not appear in the exe, as 8-bit or as UTF-16 text.
+for tree in "$first" "$second"; do
+  if ! python3 - "$tree/build/Varnel.exe" "$work" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+found = [enc for enc in ("utf-8", "utf-16-le") if sys.argv[2].encode(enc) in data]
+if found:
+    sys.exit(f"repro-check: {sys.argv[1]} holds its build path ({', '.join(found)})")
+PY
+  then
+    status=1
+  fi
+done
+
+if [ "$status" -ne 0 ]; then
+  echo "repro-check: FAILED: the two builds differ; both trees are kept in $work" >&2
+  trap - EXIT
+  exit 1
+fi
+echo "repro-check: the two builds are identical, byte for byte ($((SECONDS - start)) s)"
