@@ -62,9 +62,27 @@ std::wstring TempRoot() {
          std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(counter++) + L"\\";
 }
 
+// A drive or UNC path in "\\?\" form. Windows' file functions refuse a path
+// of MAX_PATH units or more without it; Wine does not, so only a run on
+// Windows would show a path that lacks it. (The rig's folders stay far below
+// CreateDirectoryW's own limit of MAX_PATH - 12.)
+std::wstring Extended(const std::wstring& path) {
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+  if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+  return L"\\\\?\\" + path;
+}
+
+std::wstring ForFileApi(const std::wstring& path) { return path.size() < MAX_PATH ? path : Extended(path); }
+
+std::wstring WithoutPrefix(const std::wstring& path) {
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
+  return path;
+}
+
 bool DeleteTree(const std::wstring& dir) {  // dir ends in a backslash
   WIN32_FIND_DATAW data;
-  TFindHandle find(::FindFirstFileW((dir + L"*").c_str(), &data));
+  TFindHandle find(::FindFirstFileW(ForFileApi(dir + L"*").c_str(), &data));
   if (find) {
     do {
       const std::wstring name = data.cFileName;
@@ -73,13 +91,13 @@ bool DeleteTree(const std::wstring& dir) {  // dir ends in a backslash
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         DeleteTree(path + L"\\");
       } else {
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(path.c_str());
+        ::SetFileAttributesW(ForFileApi(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(ForFileApi(path).c_str());
       }
     } while (::FindNextFileW(find.Get(), &data));
   }
   find.Reset();
-  return ::RemoveDirectoryW(dir.c_str()) != 0;
+  return ::RemoveDirectoryW(ForFileApi(dir).c_str()) != 0;
 }
 
 std::vector<std::wstring> SplitAtNul(const std::wstring& s) {
@@ -95,7 +113,7 @@ std::vector<std::wstring> SplitAtNul(const std::wstring& s) {
 }
 
 std::wstring ReadWholeFile(const std::wstring& path) {
-  TFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  TFileHandle file(::CreateFileW(ForFileApi(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {};
   const DWORD bytes = ::GetFileSize(file.Get(), nullptr);
@@ -168,7 +186,7 @@ void TVarnelRig::MakeFolders() {
   FWorkDir = FRoot + L"work\\";
   FRecordDir = FRoot + L"records\\";
   for (const std::wstring* dir : {&FRoot, &FFolder, &FWorkDir, &FRecordDir}) {
-    EXPECT_TRUE(::CreateDirectoryW(dir->c_str(), nullptr)) << "cannot create folder";
+    EXPECT_TRUE(::CreateDirectoryW(ForFileApi(*dir).c_str(), nullptr)) << "cannot create folder";
   }
 }
 
@@ -180,10 +198,10 @@ void TVarnelRig::PlaceFiles(const std::wstring& exeName, bool withTarget, const 
                                       ? exeName + L"-Renamed"
                                       : exeName.substr(0, dot) + L"-Renamed" + exeName.substr(dot);
   FTargetPath = FFolder + targetName;
-  EXPECT_TRUE(::CopyFileW(program.c_str(), FExePath.c_str(), TRUE))
+  EXPECT_TRUE(::CopyFileW(ForFileApi(program).c_str(), ForFileApi(FExePath).c_str(), TRUE))
       << "cannot copy the program from " << testing::PrintToString(program);
   if (withTarget) {
-    EXPECT_TRUE(::CopyFileW(RecorderPath().c_str(), FTargetPath.c_str(), TRUE))
+    EXPECT_TRUE(::CopyFileW(ForFileApi(RecorderPath()).c_str(), ForFileApi(FTargetPath).c_str(), TRUE))
         << "cannot copy the stand-in from " << testing::PrintToString(RecorderPath());
   }
 }
@@ -398,7 +416,7 @@ std::vector<TRecord> TVarnelRig::Records() const {
   };
   std::vector<TFound> found;
   WIN32_FIND_DATAW data;
-  TFindHandle find(::FindFirstFileW((FRecordDir + L"*" VARNEL_E2E_RECORD_SUFFIX).c_str(), &data));
+  TFindHandle find(::FindFirstFileW(ForFileApi(FRecordDir + L"*" VARNEL_E2E_RECORD_SUFFIX).c_str(), &data));
   if (find) {
     do {
       found.push_back({Join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime),
@@ -434,7 +452,7 @@ std::vector<TRecord> TVarnelRig::WaitForRecords(size_t count, std::chrono::milli
 std::vector<TFolderEntry> TVarnelRig::ListFolder() const {
   std::vector<TFolderEntry> entries;
   WIN32_FIND_DATAW data;
-  TFindHandle find(::FindFirstFileW((FFolder + L"*").c_str(), &data));
+  TFindHandle find(::FindFirstFileW(ForFileApi(FFolder + L"*").c_str(), &data));
   if (find) {
     do {
       const std::wstring name = data.cFileName;
@@ -546,7 +564,14 @@ TSplitCommandLine SplitProgramToken(const std::wstring& commandLine) {
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   auto normal = [](std::wstring p) {
     wchar_t longer[MAX_PATH * 4] = {};
-    if (::GetLongPathNameW(p.c_str(), longer, MAX_PATH * 4)) p = longer;
+    // A short form under MAX_PATH can have a long form beyond it; should the
+    // plain call refuse to build that, the "\\?\" form is asked. Not first:
+    // Wine's GetLongPathNameW hands a "\\?\" path back unchanged.
+    const std::wstring asked = ForFileApi(p);
+    DWORD n = ::GetLongPathNameW(asked.c_str(), longer, MAX_PATH * 4);
+    if ((n == 0 || n >= MAX_PATH * 4) && asked == p)
+      n = ::GetLongPathNameW(Extended(p).c_str(), longer, MAX_PATH * 4);
+    if (n != 0 && n < MAX_PATH * 4) p = WithoutPrefix(longer);
     while (p.size() > 3 && p.back() == L'\\') p.pop_back();
     return p;
   };
