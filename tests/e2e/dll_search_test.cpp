@@ -7,6 +7,7 @@
 // in the child's environment does nothing: Wine reads it from the Unix
 // environment the driver itself was started with, and +module shows
 // "got hardcoded default" for every library.)
+// Windows has no builtin copies, so the key is only written under Wine.
 // Under +loaddll, Varnel on Wine loads nothing by LoadLibrary after
 // start-up, and its Start loads nothing at all: the shell creates the process
 // directly. What it does load later comes from delay imports of Wine's own

@@ -181,6 +181,7 @@ TVarnelRig::TVarnelRig(TOwnPathLength ownPath, bool withTarget) {
 
 void TVarnelRig::MakeFolders() {
   BecomeDpiAware();
+  RestoreLeftoverRegistryValues();
   FRoot = TempRoot();
   FFolder = FRoot + L"app\\";
   FWorkDir = FRoot + L"work\\";
@@ -605,10 +606,35 @@ void RestoreFromJournal(const std::wstring& subKey, const std::wstring& name) {
 
 }  // namespace
 
+void RestoreLeftoverRegistryValues() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  // Each restore drops its note, so the first one is always the next; a
+  // note that cannot be dropped must not keep this going.
+  for (int left = 64; left > 0; --left) {
+    HKEY journal = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRegistryJournalKey, 0, KEY_READ, &journal) != ERROR_SUCCESS) return;
+    wchar_t note[512] = {};
+    DWORD length = 512;
+    const LSTATUS found = ::RegEnumValueW(journal, 0, note, &length, nullptr, nullptr, nullptr, nullptr);
+    ::RegCloseKey(journal);
+    if (found != ERROR_SUCCESS) return;
+    const std::wstring whole(note, length);
+    const size_t bar = whole.rfind(L'|');
+    if (bar == std::wstring::npos) {
+      ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRegistryJournalKey, whole.c_str());
+      continue;
+    }
+    RestoreFromJournal(whole.substr(0, bar), whole.substr(bar + 1));
+  }
+}
+
 TUserRegistryDword::TUserRegistryDword(const wchar_t* subKey, const wchar_t* name, DWORD value)
     : FSubKey(subKey), FName(name) {
   // A note left by a run that died before its restore holds the true state.
-  RestoreFromJournal(FSubKey, FName);
+  // Notes are only read before this process makes its own: once it has,
+  // they belong to live objects.
+  RestoreLeftoverRegistryValues();
   DWORD size = sizeof FOld;
   FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey, name, RRF_RT_REG_DWORD, nullptr, &FOld, &size) ==
               ERROR_SUCCESS;

@@ -193,8 +193,8 @@ bool RunningUnderWine();
 // previous state (value or absence) afterwards, also when a test fails.
 // The previous state is noted under kRegistryJournalKey before the change
 // and the note dropped after the restore, so a run that dies in between
-// leaves the note, and the next object for the same value restores from it
-// before it reads what is there.
+// leaves the note, and the next test process restores from it
+// (RestoreLeftoverRegistryValues) before it reads or starts anything.
 class TUserRegistryDword {
 public:
   TUserRegistryDword(const wchar_t* subKey, const wchar_t* name, DWORD value);
@@ -213,6 +213,11 @@ private:
 
 // Under HKCU; one value per changed setting, named subkey|name.
 constexpr wchar_t kRegistryJournalKey[] = L"Software\\Varnel end-to-end tests\\Saved values";
+
+// Puts back every value that a run which died left changed. Every rig and
+// every TUserRegistryDword does this first, once per process: under Wine that
+// process itself started with the changed value, but what it starts does not.
+void RestoreLeftoverRegistryValues();
 
 // The same for a REG_SZ value.
 class TUserRegistryString {
