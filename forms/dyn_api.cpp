@@ -22,6 +22,7 @@ TDynApi Load() {
   api.GetDpiForWindow = Resolve<TDynApi::TGetDpiForWindow>(user32, "GetDpiForWindow");
   api.AdjustWindowRectExForDpi = Resolve<TDynApi::TAdjustWindowRectExForDpi>(user32, "AdjustWindowRectExForDpi");
   api.SetDefaultDllDirectories = Resolve<TDynApi::TSetDefaultDllDirectories>(kernel32, "SetDefaultDllDirectories");
+  api.EnableNonClientDpiScaling = Resolve<TDynApi::TEnableNonClientDpiScaling>(user32, "EnableNonClientDpiScaling");
   return api;
 }
 
@@ -53,6 +54,13 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   if (length == 0 || length > MAX_PATH) return nullptr;
   const std::wstring path = std::wstring(folder, length) + L"\\" + name;
   return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+TShcoreApi& ShcoreApi() {
+  // Absent before Windows 8.1: the pointer stays null.
+  static TShcoreApi api{
+      Resolve<TShcoreApi::TGetDpiForMonitor>(LoadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor")};
+  return api;
 }
 
 namespace {

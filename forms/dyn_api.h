@@ -9,14 +9,32 @@ struct TDynApi {
   using TGetDpiForWindow = UINT(WINAPI*)(HWND);
   using TAdjustWindowRectExForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  using TEnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
 
   TGetDpiForWindow GetDpiForWindow = nullptr;                    // Windows 10 1607
   TAdjustWindowRectExForDpi AdjustWindowRectExForDpi = nullptr;  // Windows 10 1607
+  TEnableNonClientDpiScaling EnableNonClientDpiScaling = nullptr;  // Windows 10 1607
   TSetDefaultDllDirectories SetDefaultDllDirectories = nullptr;  // Windows 8, or 7 with KB2533623
 };
 
 // Resolved on first use. Tests may overwrite the members to force fallbacks.
 TDynApi& DynApi();
+
+// The monitor DPI of Windows 8.1 up to 10 1511, which have per-monitor DPI
+// but no GetDpiForWindow. shcore.dll is loaded on the first call, from the
+// system folder, and kept for the life of the process; where GetDpiForWindow
+// answers it is never needed, and each library loaded lengthens start-up.
+struct TShcoreApi {
+  // The second parameter is MONITOR_DPI_TYPE, which mingw-w64 declares only
+  // for WINVER >= 0x0603.
+  using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+
+  TGetDpiForMonitor GetDpiForMonitor = nullptr;  // Windows 8.1
+};
+
+// Loaded on first use. Tests may overwrite the members to force fallbacks.
+TShcoreApi& ShcoreApi();
 
 // Loads the common controls (the version the activation context names, so 6
 // under the exe's manifest) and registers the standard control classes. The

@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "dpi.h"
+#include "dyn_api.h"
 #include "resource_text.h"
 #include "startup_trace.h"
 
@@ -367,6 +368,10 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->FHandle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    // Windows 10 1607 does not know PerMonitorV2 and runs the exe per-monitor
+    // (v1), where the title bar and frame keep the system DPI unless this is
+    // asked for now, before the frame exists; 1703 and later scale them anyway.
+    if (DynApi().EnableNonClientDpiScaling) DynApi().EnableNonClientDpiScaling(window);
   }
   auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!form) return ::DefWindowProcW(window, message, wParam, lParam);

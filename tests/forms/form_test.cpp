@@ -6,61 +6,14 @@
 #include <string>
 
 #include "application.h"
-#include "dyn_api.h"
+#include "probe_form.h"
 #include "w_Varnel.h"
 
 namespace {
 
-const wchar_t kTestLayout[] =
-    L"form f_Test : Tf_Test\n"
-    L"  ClientWidth = 300\n  ClientHeight = 80\n  Caption = \"Test\"\n  Font.Name = \"Tahoma\"\n"
-    L"  Font.Height = -12\n  DesignSize = 300, 80\n"
-    L"label l_X\n  Left = 8\n  Top = 8\n  Width = 10\n  Height = 15\n  Caption = \"A rather long caption here\"\n"
-    L"edit ed_X\n  Left = 8\n  Top = 24\n  Width = 284\n  Height = 23\n  Anchors = [left, top, right]\n  TabOrder = 0\n"
-    L"button b_Ok\n  Left = 8\n  Top = 50\n  Width = 200\n  Height = 25\n  Anchors = [left, top, right]\n"
-    L"  TabOrder = 1\n  Caption = \"&Ok\"\n  Default = true\n  OnClick = b_OkClick\n"
-    L"button b_Cancel\n  Left = 216\n  Top = 50\n  Width = 76\n  Height = 25\n  Anchors = [top, right]\n"
-    L"  TabOrder = 2\n  Caption = \"Cancel\"\n  Cancel = true\n  OnClick = b_CancelClick\n";
-
-// A form whose fields are bound by the test, so that binding errors can be provoked.
-class TProbeForm final : public TForm {
-public:
-  explicit TProbeForm(const std::wstring& layout, const std::wstring& className = L"Tf_Test")
-      : TForm(nullptr, className, layout,
-              {{L"b_OkClick", &InvokeHandler<TProbeForm, &TProbeForm::b_OkClick>},
-               {L"b_CancelClick", &InvokeHandler<TProbeForm, &TProbeForm::b_CancelClick>}}) {}
-
-  template <typename T>
-  T* Bind(const wchar_t* name) {
-    return Field<T>(name);
-  }
-  void BindAll() {
-    l_X = Bind<TLabel>(L"l_X");
-    ed_X = Bind<TEdit>(L"ed_X");
-    b_Ok = Bind<TButton>(L"b_Ok");
-    b_Cancel = Bind<TButton>(L"b_Cancel");
-  }
-
-  void b_OkClick(TObject* Sender) {
-    ++OkClicks;
-    LastSender = Sender;
-  }
-  void b_CancelClick(TObject*) { ++CancelClicks; }
-
-  TLabel* l_X = nullptr;
-  TEdit* ed_X = nullptr;
-  TButton* b_Ok = nullptr;
-  TButton* b_Cancel = nullptr;
-  int OkClicks = 0, CancelClicks = 0;
-  TObject* LastSender = nullptr;
-};
-
-RECT ClientRectOf(HWND control) {
-  RECT r{};
-  ::GetWindowRect(control, &r);
-  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
+using probe::ClientRectOf;
+using probe::kTestLayout;
+using probe::TProbeForm;
 
 bool ShowsAsDefault(const TButton* button) {
   return (::GetWindowLongPtrW(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
@@ -217,45 +170,6 @@ TEST(FormDialogKeys, EnterAndEscClickTheRightButton) {
   EXPECT_EQ(3, form.CancelClicks);
   EXPECT_EQ(0, ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0));
   PumpMessages();
-}
-
-TEST(FormDpi, ScalesOnDpiChangeFromDesignValues) {
-  TProbeForm form(kTestLayout);
-  form.BindAll();
-  RECT suggested{10, 10, 10 + 500, 10 + 200};
-  ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
-  EXPECT_EQ(144, form.Dpi());
-  RECT window{};
-  ::GetWindowRect(form.Handle(), &window);
-  EXPECT_EQ(500, window.right - window.left);
-  LOGFONTW font{};
-  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(form.ed_X->Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
-  EXPECT_EQ(-18, font.lfHeight);
-  // The edit keeps its scaled distance to the right edge of the new client area.
-  RECT client{};
-  ::GetClientRect(form.Handle(), &client);
-  const RECT edit = ClientRectOf(form.ed_X->Handle());
-  EXPECT_EQ(12, edit.left);
-  EXPECT_EQ(36, edit.top);
-  EXPECT_EQ(client.right - (ScaleForDpi(300, 144) - ScaleForDpi(292, 144)), edit.right);
-}
-
-TEST(FormDpi, WithoutPostWindows7FunctionsFallsBackToSystemDpi_ForcedNullSeam) {
-  const TDynApi saved = DynApi();
-  DynApi().GetDpiForWindow = nullptr;
-  DynApi().AdjustWindowRectExForDpi = nullptr;
-  {
-    TProbeForm form(kTestLayout);
-    form.BindAll();
-    const HDC screen = ::GetDC(nullptr);
-    const int systemDpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-    ::ReleaseDC(nullptr, screen);
-    EXPECT_EQ(systemDpi, form.Dpi());
-    RECT client{};
-    ::GetClientRect(form.Handle(), &client);
-    EXPECT_EQ(ScaleForDpi(300, systemDpi), client.right);
-  }
-  DynApi() = saved;
 }
 
 TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {

@@ -1,0 +1,47 @@
+#pragma once
+// Some cases need a process of their own: Wine reads the system DPI only when
+// a process starts, and a library that must not be loaded yet cannot be
+// checked in a process whose earlier tests may have loaded it. Such a case is
+// a test that skips unless this program started it, in a child, for its role.
+#include <windows.h>
+
+#include <string>
+
+// The role this process was started for by RunTestInChild, empty if none.
+std::wstring ChildRole();
+
+struct TChildRun {
+  DWORD ExitCode = 0;
+  std::string Output;
+  bool Passed(const std::string& testName) const;
+};
+
+// Runs the one test testName of this program in a new process, with the role
+// set, and waits for it.
+TChildRun RunTestInChild(const std::string& testName, const std::wstring& role);
+
+// A value under HKEY_CURRENT_USER, set for as long as the object lives and
+// then put back as it was.
+class TUserRegistryValue {
+public:
+  TUserRegistryValue(const std::wstring& subKey, const std::wstring& name, DWORD value);
+  TUserRegistryValue(const std::wstring& subKey, const std::wstring& name, const std::wstring& value);
+  ~TUserRegistryValue();
+  TUserRegistryValue(const TUserRegistryValue&) = delete;
+  TUserRegistryValue& operator=(const TUserRegistryValue&) = delete;
+
+private:
+  void Save();
+  void Set(DWORD type, const void* data, DWORD size);
+
+  std::wstring FSubKey;
+  std::wstring FName;
+  bool FHadValue = false;
+  DWORD FOldType = REG_NONE;
+  std::string FOldData;
+};
+
+// The folder of the system's own DLLs, and the folder a module was loaded from.
+std::wstring SystemFolder();
+std::wstring FolderOf(HMODULE module);
+bool SameText(const std::wstring& a, const std::wstring& b);
