@@ -177,10 +177,11 @@ TEST(TargetChangedLater, DeletedTargetKeepsStartAndFailsInTheShell) {
   EXPECT_TRUE(::IsWindowEnabled(rig.Control(kStartId)));
   EXPECT_TRUE(IsDefaultButton(rig.Control(kStartId)));
   ClickStart(rig);
-  // Windows' shell reports the missing file in a box owned by the window.
+  // Windows' shell reports the missing file in a box owned by the window,
+  // which must be gone before Exit is clicked: wait for it in full there.
   // Wine 8's ShellExecuteW shows nothing (it asks with SEE_MASK_FLAG_NO_UI)
   // and just returns its error.
-  rig.DismissShellMessage(std::chrono::milliseconds(2000));
+  rig.DismissShellMessage(RunningUnderWine() ? std::chrono::milliseconds(2000) : kPatience);
   EXPECT_TRUE(rig.Records().empty());
   EXPECT_TRUE(::IsWindowEnabled(rig.Control(kStartId)));
   ExpectExitWithZero(rig);
