@@ -303,6 +303,12 @@ void TVarnelRig::PressChord(WORD modifier, WORD vk, size_t i) {
 }
 
 void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
+  // The keys are chosen for the layout's plain state; a desktop left with
+  // Caps Lock on would turn every letter round.
+  if ((::GetKeyState(VK_CAPITAL) & 1) != 0) {
+    ADD_FAILURE() << "keys not sent: Caps Lock is on";
+    return;
+  }
   if (!BringToFront(i)) return;
   std::vector<INPUT> inputs;
   for (const wchar_t ch : text) {
