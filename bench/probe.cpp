@@ -529,12 +529,6 @@ struct TTracedProgram {
       SumOfMedians += Estimates.back().Median;
     }
   }
-
-  const TEstimate* Find(const std::string& step) const {
-    for (std::size_t i = 0; i < Steps.size(); ++i)
-      if (Steps[i] == step) return &Estimates[i];
-    return nullptr;
-  }
 };
 
 void PrintTrace(const TTracedProgram& program, int runs) {
@@ -558,26 +552,42 @@ void PrintTrace(const TTracedProgram& program, int runs) {
               create.Median, create.Low, create.High);
 }
 
-// Step by step, the second program's medians against the first's; steps that
-// only one of them has show a dash for the other.
+// Step by step, the second program's medians against the first's, and the
+// median of the run-by-run differences with its interval (the runs were
+// made in turn, so run i of one and run i of the other form a pair). Steps
+// that only one of them has show a dash for the other.
 void PrintTraceComparison(const TTracedProgram& first, const TTracedProgram& second) {
   std::printf("Medians side by side, ms: first %s, second %s\n", Narrow(first.Path).c_str(),
               Narrow(second.Path).c_str());
-  std::printf("  %-62s %9s %9s %9s\n", "step (ends at)", "first", "second", "change");
+  std::printf("  %-62s %9s %9s %9s  %s\n", "step (ends at)", "first", "second", "change", "interval");
   std::vector<std::string> steps = first.Steps;
   for (const std::string& step : second.Steps)
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+  const auto paired = [](const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> differences;
+    for (std::size_t run = 0; run < a.size() && run < b.size(); ++run) differences.push_back(b[run] - a[run]);
+    return EstimateMedian(differences);
+  };
+  const auto indexOf = [](const TTracedProgram& program, const std::string& step) {
+    return static_cast<std::size_t>(std::find(program.Steps.begin(), program.Steps.end(), step) -
+                                    program.Steps.begin());
+  };
   for (const std::string& step : steps) {
-    const TEstimate* a = first.Find(step);
-    const TEstimate* b = second.Find(step);
-    char left[16] = "-", right[16] = "-", change[16] = "";
-    if (a) std::snprintf(left, sizeof left, "%.2f", a->Median);
-    if (b) std::snprintf(right, sizeof right, "%.2f", b->Median);
-    if (a && b) std::snprintf(change, sizeof change, "%+.2f", b->Median - a->Median);
-    std::printf("  %-62s %9s %9s %9s\n", step.c_str(), left, right, change);
+    const std::size_t a = indexOf(first, step), b = indexOf(second, step);
+    const bool inFirst = a < first.Steps.size(), inSecond = b < second.Steps.size();
+    char left[16] = "-", right[16] = "-", change[16] = "", interval[40] = "";
+    if (inFirst) std::snprintf(left, sizeof left, "%.2f", first.Estimates[a].Median);
+    if (inSecond) std::snprintf(right, sizeof right, "%.2f", second.Estimates[b].Median);
+    if (inFirst && inSecond) {
+      const TEstimate d = paired(first.Costs[a], second.Costs[b]);
+      std::snprintf(change, sizeof change, "%+.2f", d.Median);
+      std::snprintf(interval, sizeof interval, "%+.2f to %+.2f", d.Low, d.High);
+    }
+    std::printf("  %-62s %9s %9s %9s  %s\n", step.c_str(), left, right, change, interval);
   }
-  const double a = EstimateMedian(first.Totals).Median, b = EstimateMedian(second.Totals).Median;
-  std::printf("  %-62s %9.2f %9.2f %+9.2f\n", "total (median of the runs)", a, b, b - a);
+  const TEstimate d = paired(first.Totals, second.Totals);
+  std::printf("  %-62s %9.2f %9.2f %+9.2f  %+.2f to %+.2f\n", "total (median of the runs)",
+              EstimateMedian(first.Totals).Median, EstimateMedian(second.Totals).Median, d.Median, d.Low, d.High);
 }
 
 // Runs one traced program, or two in turn (a b a b ...) so that the machine's
