@@ -40,10 +40,10 @@ TEST(LongOwnPath, WineStartsNoExeFromAPathOf260UnitsOrMore) {
 // An own path of 252 to 259 units gives a target path of 260 to 267, which
 // Windows' file functions take only in "\\?\" form and its shell not at all:
 // the existence test asks in that form, and Start hands the shell the short
-// form. Wine enforces neither limit on the existence test, so Start being
+// form. Wine's file functions do not enforce the limit, so Start being
 // enabled shows little here (the recorded probe in the invocation tests
-// does); but Wine's shell cannot start the 260-unit path itself, so a launch
-// that arrives shows that the short form was handed on.
+// does); but Wine's shell cannot start a path of 260 units or more either,
+// so a launch that arrives shows that the short form was handed on.
 TEST(LongOwnPath, TargetsOf259To267UnitsAreFoundAndLaunched) {
   struct TCase {
     const char* name;
