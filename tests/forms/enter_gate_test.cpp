@@ -45,8 +45,8 @@ TEST(EnterGate, Table) {
         case 'a': gate.Activated(false); break;
         case 'A': gate.Activated(true); break;
         case 'U': gate.Released(); break;
-        case 'p': got += gate.Press(false) ? 'c' : '-'; break;
-        case 'r': got += gate.Press(true) ? 'c' : '-'; break;
+        case 'p':
+        case 'r': got += gate.Press(*e == 'r') ? 'c' : '-'; break;
         default: FAIL() << "unknown event " << *e;
       }
     }

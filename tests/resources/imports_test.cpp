@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -220,11 +221,15 @@ protected:
 
 TEST_F(Imports, ListForTheRecord) {
   ASSERT_FALSE(Dlls.empty());
-  std::cout << "Imports of " << std::string(VARNEL_EXE_PATH) << ":\n";
+  std::map<std::pair<std::string, std::string>, const char*> since;
+  for (const TAllowed& a : kAllowed) since[{a.dll, a.function}] = a.since;
+  std::cout << "Imports of " << std::string(VARNEL_EXE_PATH) << ", with the documented minimum of each:\n";
   for (const TImportedDll& dll : Dlls) {
-    std::cout << "  " << dll.Name << " (" << dll.Functions.size() << "):";
-    for (const std::string& f : dll.Functions) std::cout << " " << f;
-    std::cout << "\n";
+    std::cout << "  " << dll.Name << " (" << dll.Functions.size() << "):\n";
+    for (const std::string& f : dll.Functions) {
+      const auto found = since.find({Lower(dll.Name), f});
+      std::cout << "    " << f << " (" << (found != since.end() ? found->second : "not reviewed") << ")\n";
+    }
   }
 }
 
