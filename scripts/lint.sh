@@ -192,7 +192,7 @@ for group in "$work"/cppcheck/*.args; do
   cache="$build/cppcheck-cache/$(printf '%s\0' "${options[@]}" | md5sum | cut -c1-12)"
   mkdir -p "$cache"
   cppcheck --quiet -j "$jobs" --cppcheck-build-dir="$cache" \
-    --std=c++17 --language=c++ --platform=win32W --library=windows --library=googletest \
+    --std=c++20 --language=c++ --platform=win32W --library=windows --library=googletest \
     --enable=warning,performance,portability,style --inline-suppr --error-exitcode=1 \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm --suppress=constParameter --suppress=constVariable \
     --template='{file}:{line}:{column}: {severity}: {message} [{id}]' \
