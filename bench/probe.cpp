@@ -29,10 +29,11 @@
 namespace {
 
 constexpr DWORD KWaitLimitMs = 30000;
-// About 0.3 s a pair under Wine. 600 pairs narrow the start-up interval to
-// about +-1 % of the ratio on a quiet machine, below the margin the target
-// leaves, and take about three minutes.
-constexpr int KDefaultPairs = 600;
+// About 0.3 s a pair under Wine, where single start-ups range from 100 to
+// 200 ms. 800 pairs narrow the start-up interval to about 1.5 % of the ratio,
+// below the margin that the target leaves a program as fast as the baseline,
+// and take about four minutes.
+constexpr int KDefaultPairs = 800;
 constexpr int KRoughPairs = 100;
 constexpr int KDefaultTraceRuns = 200;
 constexpr double KStartupRatioTarget = 1.02;
@@ -201,7 +202,8 @@ bool RunOnce(const TClock& clock, const std::wstring& exe, const std::wstring& c
   LONGLONG exited = 0;
   if (!child.Close(exe, exited)) return false;
   run.StartupMs = clock.Ms(child.Started(), child.Ready());
-  // Private bytes: what the process commits for itself, shared images aside.
+  // Private bytes: what the process holds for itself, shared images aside
+  // (under Wine, the anonymous memory resident for the Unix process).
   run.PrivateKiB = static_cast<double>(memory.PagefileUsage) / 1024.0;
   run.PeakWorkingSetKiB = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
   run.CloseMs = clock.Ms(closing, exited);
