@@ -29,11 +29,12 @@
 namespace {
 
 constexpr DWORD KWaitLimitMs = 30000;
-// About 0.3 s a pair under Wine, where single start-ups range from 100 to
-// 200 ms. 800 pairs narrow the start-up interval to about 1.5 % of the ratio,
-// below the margin that the target leaves a program as fast as the baseline,
-// and take about four minutes.
-constexpr int KDefaultPairs = 800;
+// About 0.3 s a pair under Wine, where one start-up takes 100 to 200 ms and
+// the ratio within a pair scatters by some 12 %. 1000 pairs narrow the
+// start-up interval to about +-1 % of the ratio, less than the margin that
+// the target leaves a program about as fast as the baseline, and take about
+// five minutes.
+constexpr int KDefaultPairs = 1000;
 constexpr int KRoughPairs = 100;
 constexpr int KDefaultTraceRuns = 200;
 constexpr double KStartupRatioTarget = 1.02;
