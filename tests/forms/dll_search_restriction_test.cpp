@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "dyn_api.h"
+#include "dyn_api_restorer.h"
 
 namespace {
 
@@ -17,17 +18,6 @@ BOOL WINAPI FakeSetDefaultDllDirectories(DWORD flags) {
   gFlagsAsked.push_back(flags);
   return TRUE;
 }
-
-class TDynApiRestorer {
-public:
-  TDynApiRestorer() : FSaved(DynApi()) {}
-  ~TDynApiRestorer() { DynApi() = FSaved; }
-  TDynApiRestorer(const TDynApiRestorer&) = delete;
-  TDynApiRestorer& operator=(const TDynApiRestorer&) = delete;
-
-private:
-  TDynApi FSaved;
-};
 
 TEST(InitializeDllSearch, SystemFolderOnlyThroughTheSeam) {
   TDynApiRestorer restore;

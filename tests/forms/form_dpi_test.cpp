@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "dpi.h"
 #include "dyn_api.h"
+#include "dyn_api_restorer.h"
 #include "gdi_handles.h"
 #include "probe_form.h"
 
@@ -21,21 +22,6 @@ namespace {
 using probe::ClientRectOf;
 using probe::kTestLayout;
 using probe::TProbeForm;
-
-class TDynApiRestorer {
-public:
-  TDynApiRestorer() : FSaved(DynApi()), FSavedShcore(ShcoreApi()) {}
-  ~TDynApiRestorer() {
-    DynApi() = FSaved;
-    ShcoreApi() = FSavedShcore;
-  }
-  TDynApiRestorer(const TDynApiRestorer&) = delete;
-  TDynApiRestorer& operator=(const TDynApiRestorer&) = delete;
-
-private:
-  TDynApi FSaved;
-  TShcoreApi FSavedShcore;
-};
 
 struct TFakeDpi {
   UINT WindowDpi = 0;

@@ -7,38 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.h"
 #include "dyn_api.h"
+#include "dyn_api_restorer.h"
 
 namespace {
-
-std::wstring FolderOf(HMODULE module) {
-  wchar_t path[MAX_PATH * 4] = {};
-  const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH * 4);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L'\\'));
-}
-
-std::wstring SystemFolder() {
-  wchar_t path[MAX_PATH + 1] = {};
-  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
-  return std::wstring(path, length);
-}
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-class TDynApiRestorer {
-public:
-  TDynApiRestorer() : FSaved(DynApi()) {}
-  ~TDynApiRestorer() { DynApi() = FSaved; }
-  TDynApiRestorer(const TDynApiRestorer&) = delete;
-  TDynApiRestorer& operator=(const TDynApiRestorer&) = delete;
-
-private:
-  TDynApi FSaved;
-};
 
 TEST(ShellApi, FirstCallLoadsShellFromSystemFolderIntoAnApartment) {
   ASSERT_EQ(nullptr, ::GetModuleHandleW(L"shell32.dll")) << "this process must not have the shell yet";
