@@ -37,15 +37,22 @@ const std::wstring& RecorderPath() {
 
 // Rectangles of a per-monitor aware window are only comparable from a
 // process that is DPI aware itself; unaware callers would see scaled values.
+// A user32 function newer than Windows 7, or null where it is missing.
+template <typename TFunction>
+TFunction User32Function(const char* name) {
+  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  const FARPROC proc = user32 ? ::GetProcAddress(user32, name) : nullptr;
+  TFunction function = nullptr;
+  static_assert(sizeof(proc) == sizeof(function), "function pointer sizes differ");
+  std::memcpy(&function, &proc, sizeof(function));
+  return function;
+}
+
 void BecomeDpiAware() {
   static std::atomic<bool> done{false};
   if (done.exchange(true)) return;
   using TSetContext = BOOL(WINAPI*)(HANDLE);
-  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  const FARPROC proc = user32 ? ::GetProcAddress(user32, "SetProcessDpiAwarenessContext") : nullptr;
-  TSetContext setContext = nullptr;
-  static_assert(sizeof(proc) == sizeof(setContext), "function pointer sizes differ");
-  std::memcpy(&setContext, &proc, sizeof(setContext));
+  const TSetContext setContext = User32Function<TSetContext>("SetProcessDpiAwarenessContext");
   // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 is ((HANDLE)-4).
   if (!setContext || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) {
     ::SetProcessDPIAware();
@@ -521,11 +528,7 @@ int DpiOf(HWND w) {
   // GetDpiForWindow came with Windows 10 1607; older systems have one DPI
   // for the whole session.
   using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-  const FARPROC proc = user32 ? ::GetProcAddress(user32, "GetDpiForWindow") : nullptr;
-  TGetDpiForWindow getDpi = nullptr;
-  static_assert(sizeof(proc) == sizeof(getDpi), "function pointer sizes differ");
-  std::memcpy(&getDpi, &proc, sizeof(getDpi));
+  const TGetDpiForWindow getDpi = User32Function<TGetDpiForWindow>("GetDpiForWindow");
   // Wine 8 has one DPI for all monitors, but answers GetDpiForWindow for a
   // per-monitor aware window of another process with 96 whatever the DPI.
   if (getDpi && w && !RunningUnderWine()) {
