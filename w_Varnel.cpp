@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "dyn_api.h"
+#include "launch_path.h"
 #include "passed_commandline.h"
 #include "renamed_target.h"
 #include "startup_trace.h"

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "file_probe.h"
-#include "launch_path.h"  // LaunchPath: what the shell is handed for FullPath
 
 // The program this one stands in for: the own file name with "-Renamed" put
 // before its extension, in the own folder.
