@@ -1,7 +1,7 @@
 // The real program at the edges: the longest command line the system
 // passes, characters outside the basic plane and unpaired surrogates, many
-// instances and many presses at once, and a target that vanishes or is
-// locked after the window opened.
+// instances and many presses at once, a target that vanishes after the window
+// opened, and one held open without sharing before it opens.
 #include <gtest/gtest.h>
 
 #include <string>
