@@ -100,7 +100,7 @@ TEST_F(ManifestResource, DeclaresPerMonitorDpiAwareness) {
     const char* want;
   };
   const Case cases[] = {
-      {"dpiAware for Windows 8.1 up to 10 1607", kSettings2005, "dpiAware", "true/pm"},
+      {"dpiAware, per-monitor for Windows 8.1 up to 10 1607", kSettings2005, "dpiAware", "true/pm"},
       {"dpiAwareness for Windows 10 1703 on", kSettings2016, "dpiAwareness", "PerMonitorV2"},
   };
   for (const Case& c : cases) {
