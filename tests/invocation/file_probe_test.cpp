@@ -7,6 +7,7 @@
 
 #include "long_path_cases.h"
 #include "renamed_target.h"
+#include "temp_folder.h"
 #include "unique_handle.h"
 
 namespace {
@@ -173,12 +174,8 @@ TEST(FileExistsPathForm_RecordedSeam, TargetOf260UnitsIsProbedExtendedAndKeptPla
 class RealFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH + 1, temp));
-    wchar_t name[64];
-    swprintf(name, 64, L"varnel-probe-%lu-%lu", ::GetCurrentProcessId(), ::GetTickCount());
-    FDir = std::wstring(temp) + name + L"\\";
-    ASSERT_TRUE(::CreateDirectoryW(FDir.c_str(), nullptr));
+    FDir = MakeTempFolder(L"varnel-probe");
+    ASSERT_FALSE(FDir.empty());
   }
   void TearDown() override {
     for (const wchar_t* n : {L"Tool-Renamed.exe", L"locked.exe"}) ::DeleteFileW((FDir + n).c_str());

@@ -11,6 +11,7 @@
 #include "file_probe.h"
 #include "launch_path.h"
 #include "renamed_target.h"
+#include "temp_folder.h"
 #include "unique_handle.h"
 
 namespace {
@@ -18,12 +19,8 @@ namespace {
 class RealLongPaths : public ::testing::Test {
 protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH + 1, temp));
-    wchar_t name[64];
-    swprintf(name, 64, L"varnel-long-%lu-%lu", ::GetCurrentProcessId(), ::GetTickCount());
-    FRoot = std::wstring(temp) + name + L"\\";
-    ASSERT_TRUE(::CreateDirectoryW(FRoot.c_str(), nullptr));
+    FRoot = MakeTempFolder(L"varnel-long");
+    ASSERT_FALSE(FRoot.empty());
     // Two long components, so that a short form must shorten a folder too.
     FDir = FRoot + std::wstring(150, L'f') + L"\\";
     ASSERT_TRUE(::CreateDirectoryW(ExtendedLengthPath(FDir).c_str(), nullptr));
