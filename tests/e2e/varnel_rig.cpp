@@ -309,6 +309,15 @@ void TVarnelRig::PressChord(WORD modifier, WORD vk, size_t i) {
               {KeyInput(modifier, false), KeyInput(vk, false), KeyInput(vk, true), KeyInput(modifier, true)});
 }
 
+void TVarnelRig::HoldKey(WORD vk, int downs, bool release, size_t i) {
+  if (!BringToFront(i)) return;
+  // One at a time, as far apart as repeats come.
+  for (int n = 0; n < downs; ++n) SendToFront(Window(i), {KeyInput(vk, false)});
+  if (release) SendToFront(Window(i), {KeyInput(vk, true)});
+}
+
+void TVarnelRig::SendKeyEvent(WORD vk, bool up) { Send({KeyInput(vk, up)}); }
+
 void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
   // The keys are chosen for the layout's plain state; a desktop left with
   // Caps Lock on would turn every letter round.

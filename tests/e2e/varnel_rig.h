@@ -100,6 +100,14 @@ public:
   void PressKey(WORD vk, size_t i = 0);
   void PressChord(WORD modifier, WORD vk, size_t i = 0);
   void TypeText(const std::wstring& text, size_t i = 0);
+  // A key held down: `downs` key-downs with no key-up between them, as the
+  // keyboard's auto-repeat delivers them, then the key-up if `release`. Sent
+  // only while the window is in front, like the presses above.
+  void HoldKey(WORD vk, int downs, bool release, size_t i = 0);
+  // One key-down or key-up to whatever window is in front: for a key that is
+  // already down before Varnel is started, and for letting it go whatever
+  // happened in a test.
+  static void SendKeyEvent(WORD vk, bool up);
   // A left click at a point in the control's client area, as the mouse gives
   // it: the window is not brought forward first. Nothing is clicked when
   // another window covers that point.
