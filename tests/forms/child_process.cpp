@@ -87,43 +87,6 @@ TChildRun RunTestInChild(const std::string& testName, const std::wstring& role) 
   return run;
 }
 
-TUserRegistryValue::TUserRegistryValue(const std::wstring& subKey, const std::wstring& name, DWORD value)
-    : FSubKey(subKey), FName(name) {
-  Save();
-  Set(REG_DWORD, &value, sizeof value);
-}
-
-TUserRegistryValue::TUserRegistryValue(const std::wstring& subKey, const std::wstring& name,
-                                       const std::wstring& value)
-    : FSubKey(subKey), FName(name) {
-  Save();
-  Set(REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
-
-TUserRegistryValue::~TUserRegistryValue() {
-  if (FHadValue)
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), FOldType, FOldData.data(),
-                      static_cast<DWORD>(FOldData.size()));
-  else
-    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str());
-}
-
-void TUserRegistryValue::Save() {
-  DWORD size = 0;
-  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
-                             &FOldType, nullptr, &size) == ERROR_SUCCESS;
-  if (!FHadValue) return;
-  FOldData.resize(size);
-  ::RegGetValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &FOldType,
-                 FOldData.data(), &size);
-  FOldData.resize(size);
-}
-
-void TUserRegistryValue::Set(DWORD type, const void* data, DWORD size) {
-  EXPECT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, FSubKey.c_str(), FName.c_str(), type, data, size))
-      << testing::PrintToString(FSubKey + L"\\" + FName);
-}
-
 std::wstring SystemFolder() {
   wchar_t path[MAX_PATH + 1] = {};
   const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);

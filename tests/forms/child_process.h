@@ -20,27 +20,6 @@ struct TChildRun {
 // set, and waits for it.
 TChildRun RunTestInChild(const std::string& testName, const std::wstring& role);
 
-// A value under HKEY_CURRENT_USER, set for as long as the object lives and
-// then put back as it was.
-class TUserRegistryValue {
-public:
-  TUserRegistryValue(const std::wstring& subKey, const std::wstring& name, DWORD value);
-  TUserRegistryValue(const std::wstring& subKey, const std::wstring& name, const std::wstring& value);
-  ~TUserRegistryValue();
-  TUserRegistryValue(const TUserRegistryValue&) = delete;
-  TUserRegistryValue& operator=(const TUserRegistryValue&) = delete;
-
-private:
-  void Save();
-  void Set(DWORD type, const void* data, DWORD size);
-
-  std::wstring FSubKey;
-  std::wstring FName;
-  bool FHadValue = false;
-  DWORD FOldType = REG_NONE;
-  std::string FOldData;
-};
-
 // The folder of the system's own DLLs, and the folder a module was loaded from.
 std::wstring SystemFolder();
 std::wstring FolderOf(HMODULE module);

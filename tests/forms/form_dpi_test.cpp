@@ -16,6 +16,7 @@
 #include "dyn_api_restorer.h"
 #include "gdi_handles.h"
 #include "probe_form.h"
+#include "user_registry.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST(FormDpi, WithoutNonClientScalingTheFormStillBuilds_ForcedNullSeam) {
 TEST(FormDpi, SystemDpiWhenNeitherPerMonitorStepAnswers) {
   // Wine reads LogPixels when a process starts: a child at 120 DPI, where a
   // form laid out at 96 instead of the system DPI is seen.
-  const TUserRegistryValue logPixels(L"Control Panel\\Desktop", L"LogPixels", DWORD{120});
+  const TUserRegistryDword logPixels(L"Control Panel\\Desktop", L"LogPixels", 120);
   const std::string child = "FormDpiAt120.SystemDpiIsTheLastStep";
   const TChildRun run = RunTestInChild(child, L"system-dpi-120");
   EXPECT_TRUE(run.Passed(child)) << "exit code " << run.ExitCode << "\n" << run.Output;

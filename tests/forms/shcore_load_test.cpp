@@ -12,6 +12,7 @@
 #include "dyn_api.h"
 #include "gdi_handles.h"
 #include "probe_form.h"
+#include "user_registry.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ int SystemDpi() {
 }
 
 TEST(ShcoreLoad, LateAndFromTheSystemFolderOnly) {
-  const TUserRegistryValue nativeFirst(L"Software\\Wine\\AppDefaults\\forms_tests.exe\\DllOverrides", L"shcore",
-                                       std::wstring(L"native,builtin"));
+  const TUserRegistryString nativeFirst(L"Software\\Wine\\AppDefaults\\forms_tests.exe\\DllOverrides", L"shcore",
+                                        L"native,builtin");
   struct TCase {
     const char* test;
     const wchar_t* role;
