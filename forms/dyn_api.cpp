@@ -63,14 +63,17 @@ TShcoreApi& ShcoreApi() {
   return api;
 }
 
+TComApi& ComApi() {
+  static TComApi api{Resolve<TComApi::TCoInitializeEx>(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx")};
+  return api;
+}
+
 namespace {
 
 TShellApi LoadShell() {
-  using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
   // Once per process: the apartment lasts until the thread ends, which is
   // when the process ends, so it is never uninitialised.
-  const auto initialize = Resolve<TCoInitializeEx>(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx");
-  if (initialize) initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (ComApi().CoInitializeEx) ComApi().CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   TShellApi api;
   api.ShellExecuteW = Resolve<TShellApi::TShellExecuteW>(LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW");
   return api;

@@ -45,6 +45,16 @@ bool LoadCommonControls();
 // process, and finds that DLL's own dependencies there too. Null on failure.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
+// COM's apartment set-up, from ole32, which only the shell needs: resolved on
+// the first call, from the system folder. Tests may overwrite the member to
+// see how the apartment is asked for.
+struct TComApi {
+  using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
+  TCoInitializeEx CoInitializeEx = nullptr;  // null if ole32 could not be loaded
+};
+
+TComApi& ComApi();
+
 // The shell, needed only when a program is launched: loading shell32 (and
 // what it pulls in) before the window is shown would be paid on every start,
 // so it is loaded on the first call, from the system folder, and kept for the

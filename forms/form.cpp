@@ -343,14 +343,19 @@ void TForm::SyncDefaultFrame() {
 
 bool TForm::PreTranslateMessage(MSG& msg) {
   if (!FHandle) return false;
-  if (msg.message == WM_KEYUP && msg.wParam == VK_RETURN) FEnterGate.Released();
+  // Released while Alt is down, Enter's key-up comes as WM_SYSKEYUP.
+  if ((msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && msg.wParam == VK_RETURN) FEnterGate.Released();
+  // Every Enter key-down holds the gate, with a modifier or without, so that
+  // a chord let go one key at a time does not end in a click.
+  const bool isEnterDown = (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_RETURN;
+  const bool enterMayClick = isEnterDown && FEnterGate.Press(IsAutoRepeat(msg));
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     // Enter and Esc act only without modifiers; with one they go on as plain keys.
     if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
     // A held Enter is swallowed whole, so that the dialog manager does not
     // click the default button for it either. Esc may repeat: closing twice
     // does no harm.
-    if (msg.wParam == VK_RETURN && !FEnterGate.Press(IsAutoRepeat(msg))) return true;
+    if (msg.wParam == VK_RETURN && !enterMayClick) return true;
     TButton* button = msg.wParam == VK_RETURN ? EnterButton() : CancelButton();
     if (!button) return false;
     button->Click();

@@ -10,8 +10,8 @@
 namespace {
 
 // One letter per event: S shown with Enter up, H shown with Enter held,
-// a activated with Enter up, A activated with Enter still held, U released,
-// p a fresh key-down, r an auto-repeated one. Want: one letter per key-down,
+// a activated with Enter up, A activated with Enter still held, U released
+// (its key-up seen), p a fresh key-down, r an auto-repeated one. Want: one letter per key-down,
 // c when it clicks, - when it does not.
 struct TCase {
   const char* name;
@@ -31,6 +31,12 @@ const TCase kCases[] = {
     {"released while another window was active", "Hap", "c"},
     {"activation does not block a key that was up at show", "SAp", "c"},
     {"an auto-repeat never clicks, whatever came before", "SUr", "-"},
+    {"two key-downs with no key-up between: one click", "Spp", "c-"},
+    {"a repeat that looks fresh after the key state was set up behind its back, as Wine does at a late focus-in_Seam",
+     "Sprprr", "c----"},
+    {"a release never seen costs one press: that press's own key-up ends the hold", "SpppUp", "c--c"},
+    {"pressed here, still down at an activation: still held", "SpAp", "c-"},
+    {"pressed here, up at an activation: the next press clicks", "Spap", "cc"},
 };
 
 TEST(EnterGate, Table) {

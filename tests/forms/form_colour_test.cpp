@@ -1,7 +1,8 @@
 // The form's face and the label's background are the button-face colour
 // (clBtnFace), and the text is the window-text colour (clWindowText). Under
 // Wine the window colour is white and the face a light grey: close, but not
-// equal, so a form or label painted with the window brush fails here.
+// equal, so a form or label painted with the window brush fails here. The
+// text colours are equal in every default scheme, so the test sets them apart.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -83,6 +84,23 @@ private:
   void* FBits = nullptr;
 };
 
+// One system colour changed for the test's lifetime. The default scheme
+// draws window text and button text alike, so a control whose text took the
+// wrong one would pass unseen.
+class TChangedSysColour {
+public:
+  TChangedSysColour(int index, COLORREF colour) : FIndex(index), FSaved(::GetSysColor(index)) {
+    ::SetSysColors(1, &FIndex, &colour);
+  }
+  ~TChangedSysColour() { ::SetSysColors(1, &FIndex, &FSaved); }
+  TChangedSysColour(const TChangedSysColour&) = delete;
+  TChangedSysColour& operator=(const TChangedSysColour&) = delete;
+
+private:
+  int FIndex;
+  COLORREF FSaved;
+};
+
 struct TColouredControl {
   const char* name;
   HWND control;
@@ -90,9 +108,11 @@ struct TColouredControl {
 };
 
 void ExpectFaceColours(HWND form, const TColouredControl (&controls)[3]) {
+  const TChangedSysColour windowText(COLOR_WINDOWTEXT, ::GetSysColor(COLOR_BTNTEXT) ^ RGB(0x20, 0x60, 0xA0));
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
   const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
   ASSERT_NE(face, ::GetSysColor(COLOR_WINDOW)) << "the test cannot tell the two brushes apart";
+  ASSERT_NE(text, ::GetSysColor(COLOR_BTNTEXT)) << "the test cannot tell the two text colours apart";
 
   // The class brush by the "index + 1" convention, which follows a change of
   // the system colours.

@@ -19,12 +19,13 @@ bool ShowsAsDefault(const TButton* button) {
   return (::GetWindowLongPtrW(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
 }
 
-MSG KeyMessage(HWND target, WPARAM key) {
+MSG KeyMessage(HWND target, WPARAM key, UINT message = WM_KEYDOWN) {
   MSG msg{};
   msg.hwnd = target;
-  msg.message = WM_KEYDOWN;
+  msg.message = message;
   msg.wParam = key;
-  msg.lParam = 1;
+  // A repeat count of 1; a key-up also has its previous-state and transition bits set.
+  msg.lParam = (message == WM_KEYUP || message == WM_SYSKEYUP) ? static_cast<LPARAM>(0xC0000001u) : 1;
   return msg;
 }
 
@@ -148,15 +149,19 @@ TEST(FormDialogKeys, EnterAndEscClickTheRightButton) {
   form.SyncDefaultFrame();
   EXPECT_TRUE(ShowsAsDefault(form.b_Cancel));
   EXPECT_FALSE(ShowsAsDefault(form.b_Ok));
+  MSG enterUp = KeyMessage(form.ed_X->Handle(), VK_RETURN, WM_KEYUP);
+  form.PreTranslateMessage(enterUp);
   MSG enterOnCancel = KeyMessage(form.b_Cancel->Handle(), VK_RETURN);
   EXPECT_TRUE(form.PreTranslateMessage(enterOnCancel));
   EXPECT_EQ(2, form.CancelClicks);
   EXPECT_EQ(1, form.OkClicks);
+  form.PreTranslateMessage(enterUp);
 
   // A disabled default button passes Enter on to the next default one, or to none.
   ::SetFocus(form.ed_X->Handle());
   form.b_Ok->SetEnabled(false);
   EXPECT_FALSE(form.PreTranslateMessage(enter));
+  form.PreTranslateMessage(enterUp);
   form.b_Cancel->SetDefault(true);
   EXPECT_TRUE(ShowsAsDefault(form.b_Cancel));
   EXPECT_TRUE(form.PreTranslateMessage(enter));
@@ -170,6 +175,45 @@ TEST(FormDialogKeys, EnterAndEscClickTheRightButton) {
   EXPECT_EQ(3, form.CancelClicks);
   EXPECT_EQ(0, ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0));
   PumpMessages();
+}
+
+// Once Enter's key-down has been seen, further key-downs click nothing until
+// its key-up comes, in whichever message the key-up arrives.
+TEST(FormDialogKeys, EnterHeldUntilItsKeyUpIsSeen) {
+  struct Case {
+    const char* name;
+    UINT firstDown;  // the key-down that starts the hold
+    UINT release;    // the message that is to end it
+    WPARAM releasedKey;
+    int clicksAfterRelease;  // of the press that follows
+  };
+  const Case cases[] = {
+      {"plain key-up", WM_KEYDOWN, WM_KEYUP, VK_RETURN, 1},
+      {"let go while Alt is down", WM_KEYDOWN, WM_SYSKEYUP, VK_RETURN, 1},
+      {"Alt+Enter's key-down holds it too", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_RETURN, 1},
+      {"another key's key-up ends nothing", WM_KEYDOWN, WM_KEYUP, VK_SPACE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProbeForm form(kTestLayout);
+    form.BindAll();
+    const HWND edit = form.ed_X->Handle();
+    ::SetFocus(edit);
+    MSG first = KeyMessage(edit, VK_RETURN, c.firstDown);
+    form.PreTranslateMessage(first);
+    const int clicksOfFirst = form.OkClicks;
+    // A key-down without the auto-repeat flag, as a repeat looks after
+    // something set the key up behind the form's back.
+    MSG again = KeyMessage(edit, VK_RETURN);
+    EXPECT_TRUE(form.PreTranslateMessage(again)) << "a held Enter must be swallowed";
+    EXPECT_EQ(clicksOfFirst, form.OkClicks) << "a second key-down without a key-up clicked";
+    MSG release = KeyMessage(edit, c.releasedKey, c.release);
+    form.PreTranslateMessage(release);
+    MSG next = KeyMessage(edit, VK_RETURN);
+    form.PreTranslateMessage(next);
+    EXPECT_EQ(clicksOfFirst + c.clicksAfterRelease, form.OkClicks);
+    PumpMessages();
+  }
 }
 
 TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {

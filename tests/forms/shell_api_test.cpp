@@ -13,10 +13,33 @@
 
 namespace {
 
+// What the shell's loader asked COM for, on the way to the real call.
+struct TApartmentRequests {
+  static inline TComApi::TCoInitializeEx Real = nullptr;
+  static inline int Calls = 0;
+  static inline DWORD Flags = 0;
+  static inline DWORD ThreadId = 0;
+  static HRESULT WINAPI Record(LPVOID reserved, DWORD flags) {
+    ++Calls;
+    Flags = flags;
+    ThreadId = ::GetCurrentThreadId();
+    return Real(reserved, flags);
+  }
+};
+
 TEST(ShellApi, FirstCallLoadsShellFromSystemFolderIntoAnApartment) {
   ASSERT_EQ(nullptr, ::GetModuleHandleW(L"shell32.dll")) << "this process must not have the shell yet";
+  TApartmentRequests::Real = ComApi().CoInitializeEx;
+  ASSERT_NE(nullptr, TApartmentRequests::Real);
+  ComApi().CoInitializeEx = &TApartmentRequests::Record;
   const TShellApi& shell = ShellApi();
+  ComApi().CoInitializeEx = TApartmentRequests::Real;
   ASSERT_NE(nullptr, shell.ShellExecuteW);
+  // OLE1's DDE is off: the shell's own guidance for ShellExecute callers.
+  // The apartment checks below cannot see that flag, so it is read here.
+  EXPECT_EQ(1, TApartmentRequests::Calls);
+  EXPECT_EQ(static_cast<DWORD>(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE), TApartmentRequests::Flags);
+  EXPECT_EQ(::GetCurrentThreadId(), TApartmentRequests::ThreadId);
   for (const wchar_t* name : {L"shell32.dll", L"ole32.dll"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
     const HMODULE module = ::GetModuleHandleW(name);
@@ -42,8 +65,11 @@ TEST(ShellApi, FirstCallLoadsShellFromSystemFolderIntoAnApartment) {
   EXPECT_EQ(S_FALSE, again);
   if (SUCCEEDED(again)) uninitialize();
 
+  ComApi().CoInitializeEx = &TApartmentRequests::Record;
   EXPECT_EQ(&shell, &ShellApi());
   EXPECT_EQ(shell.ShellExecuteW, ShellApi().ShellExecuteW);
+  ComApi().CoInitializeEx = TApartmentRequests::Real;
+  EXPECT_EQ(1, TApartmentRequests::Calls) << "a later call asked for the apartment again";
 }
 
 // A DLL of the wanted name lies on the ordinary search path (here through
