@@ -288,14 +288,15 @@ def release():
 def describe(root, build, version, zip_name, stamp):
     cache = read_cache(build)
     files = used_files(root, build, cache)
-    # The path as the build named it, or failing that the one its links lead to:
-    # dpkg knows /usr/bin/x-g++-posix, not /etc/alternatives/x-g++.
+    # The path as the build named it and the file its links lead to: both
+    # /usr/bin/python3 and the python3.11 it points at belong to packages, while
+    # a link made by update-alternatives belongs to none.
     candidates = {path: merged_usr_aliases([os.path.normpath(path), os.path.realpath(path)]) for _, path in files}
     owned = owners({c for pair in candidates.values() for c in pair})
     roles, unowned = {}, {}
     for label, path in files:
-        packages = next((owned[c] for c in candidates[path] if c in owned), None)
-        if packages is None:
+        packages = sorted({p for c in candidates[path] for p in owned.get(c, [])})
+        if not packages:
             unowned.setdefault(label, set()).add(os.path.realpath(path))
             continue
         for package in packages:
@@ -328,7 +329,7 @@ def describe(root, build, version, zip_name, stamp):
     for package in sorted(roles):
         lines.append(f"  {package:<{width}}  {listed[package]:<{vwidth}}  {', '.join(sorted(roles[package]))}")
     if unowned:
-        lines += ["", "Used, but from no package:"]
+        lines += ["", "Used, but from no package; set these up by hand, in the versions above:"]
         for label in sorted(unowned):
             for path in sorted(unowned[label]):
                 lines.append(f"  {label}: {path}")
