@@ -39,3 +39,9 @@ lint: configure
 
 dist: build
 	bash scripts/dist.sh
+
+# Two builds of the program and the zip in two fresh folders, compared byte
+# for byte; it builds from copies of the tree, so build/ is left alone.
+.PHONY: repro-check
+repro-check: setup
+	bash scripts/repro-check.sh

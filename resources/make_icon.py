@@ -3,10 +3,10 @@
 
 The artwork is described below as a few shapes on a 16 x 16 design grid and
 rendered at each size from that description, so the icon has no binary source
-in the repository. Only the standard library is used, and the output depends on
-nothing but this file: the same bytes come out on every run and every machine,
-whatever the version of Python or of the zlib it was built with. That is why
-the PNG is compressed by deflate.py beside this file and not by zlib.
+in the repository. Only the standard library is used. The output depends on
+this file and on the zlib that compresses the PNG: the same bytes come out on
+every run, and on every machine with the same zlib. dist.sh names that zlib in
+BUILDINFO, beside the compilers that shape the exe anyway.
 
 Usage: make_icon.py OUTPUT.ico
 """
@@ -15,10 +15,6 @@ import math
 import struct
 import sys
 import zlib
-
-# No compiled copy of deflate.py in the source tree.
-sys.dont_write_bytecode = True
-from deflate import zlib_stream  # noqa: E402  (after the line above, on purpose)
 
 # --- The artwork ------------------------------------------------------------
 #
@@ -289,6 +285,14 @@ def encode_dib32(rows):
                    for row in reversed(rows))
     mask = and_mask([[a == 0 for _, _, _, a in row] for row in rows])
     return dib_header(size, 32, len(xor) + len(mask), 0) + xor + mask
+
+
+def zlib_stream(data):
+    """The PNG's image data as one zlib stream, every setting spelled out: zlib's
+    defaults could move between releases, and these bytes go into the exe."""
+    compressor = zlib.compressobj(level=9, method=zlib.DEFLATED, wbits=15, memLevel=8,
+                                  strategy=zlib.Z_DEFAULT_STRATEGY)
+    return compressor.compress(data) + compressor.flush(zlib.Z_FINISH)
 
 
 def png_chunk(kind, data):

@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
 # `make dist`: the zip for users, build/dist/Varnel-<version>-win32.zip, and
-# beside it SHA256SUMS, its checksum as sha256sum writes it (check it with
-# `sha256sum -c SHA256SUMS` in that folder).
-# It holds Varnel.exe, README.md and the images under docs/ that the README
-# shows, so that the README renders from the unpacked folder as it does here.
+# beside it BUILDINFO and SHA256SUMS. BUILDINFO names the system and the
+# package versions the build used (scripts/buildinfo.py); a rebuilder sets
+# them up and gets the same zip. SHA256SUMS holds the checksums of the zip and
+# of BUILDINFO as sha256sum writes them (check both with `sha256sum -c
+# SHA256SUMS` in that folder).
+# The zip holds Varnel.exe, README.md, the images under docs/ that the README
+# shows, so that the README renders from the unpacked folder as it does here,
+# and BUILDINFO, so that the zip says itself how to build it again.
 # The same inputs give the same bytes: entries sorted, one fixed timestamp,
-# fixed permissions, no directory entries, no host-specific fields, and the
-# entries compressed by resources/deflate.py, not by the host's zlib.
+# fixed permissions and system of origin, no directory entries, no extra
+# fields, each entry deflated by zlib at one fixed level or stored.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VARNEL_BUILD_DIR:-$root/build}
 
-exec python3 -B - "$root" "$build" <<'PY'
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "dist: $build is not configured; build first" >&2
+  exit 1
+fi
+# The Python that drew the icon: the zip is packed by the same one and its
+# zlib, so that BUILDINFO names one Python for both.
+python=$(sed -n 's/^VARNEL_PYTHON:INTERNAL=//p' "$build/CMakeCache.txt")
+if [ -z "$python" ]; then
+  echo "dist: $build/CMakeCache.txt names no VARNEL_PYTHON; configure again" >&2
+  exit 1
+fi
+
+exec "$python" -B - "$root" "$build" <<'PY'
 import hashlib
 import os
 import re
-import struct
 import sys
 import zipfile
 import zlib
 
 root, build = sys.argv[1], sys.argv[2]
-sys.path.insert(0, os.path.join(root, "resources"))
-from deflate import deflate  # noqa: E402
+sys.path.insert(0, os.path.join(root, "scripts"))
+import buildinfo  # noqa: E402
 
 
 def fail(message):
@@ -64,35 +79,44 @@ epoch = os.environ.get("SOURCE_DATE_EPOCH")
 if epoch:
     import time
     stamp = max(time.gmtime(int(epoch))[:6], (1980, 1, 1, 0, 0, 0))
+    stamp = stamp[:5] + (stamp[5] // 2 * 2,)
 else:
     stamp = (2025, 1, 1, 0, 0, 0)
 
 dist = os.path.join(build, "dist")
 os.makedirs(dist, exist_ok=True)
-path = os.path.join(dist, f"Varnel-{version}-win32.zip")
+zip_name = f"Varnel-{version}-win32.zip"
+path = os.path.join(dist, zip_name)
 
-# The zip is written field by field (PKWARE's APPNOTE, 4.3): zipfile would
-# compress with zlib. Each entry is deflated, or stored when that is no smaller.
-dos_time = stamp[3] << 11 | stamp[4] << 5 | stamp[5] // 2
-dos_date = (stamp[0] - 1980) << 9 | stamp[1] << 5 | stamp[2]
-local, central = bytearray(), bytearray()
-for name in sorted(entries):
-    data = entries[name]
-    packed = deflate(data)
-    method = 8
-    if len(packed) >= len(data):
-        packed, method = data, 0
-    encoded = name.encode("utf-8")
-    flags = 0 if encoded.isascii() else 0x800  # bit 11: the name is UTF-8
-    fields = struct.pack("<HHHHIII", flags, method, dos_time, dos_date, zlib.crc32(data), len(packed), len(data))
-    # Made by version 2.0 on Unix (3), so that unzip reads the permissions: a plain file, rw-r--r--.
-    central += (struct.pack("<IHH", 0x02014B50, 3 << 8 | 20, 20) + fields
-                + struct.pack("<HHHHHII", len(encoded), 0, 0, 0, 0, 0o100644 << 16, len(local)) + encoded)
-    local += struct.pack("<IH", 0x04034B50, 20) + fields + struct.pack("<HH", len(encoded), 0) + encoded + packed
-end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central), len(local), 0)
+# Line feeds only: a rebuilder reads it on Linux, and the copy in the zip must
+# be the very bytes that SHA256SUMS checks beside it.
+try:
+    info_text = buildinfo.describe(root, build, version, zip_name, stamp)
+except buildinfo.BuildInfoError as e:
+    fail(str(e))
+entries["BUILDINFO"] = info_text.encode("utf-8")
+
+# zipfile deflates at this level with zlib's other settings left at their
+# defaults; the same compressor here decides whether deflating pays.
+LEVEL = 9
+
+
+def deflated_size(data):
+    compressor = zlib.compressobj(LEVEL, zlib.DEFLATED, -15)
+    return len(compressor.compress(data) + compressor.flush())
+
+
 partial = path + ".partial"
-with open(partial, "wb") as f:
-    f.write(local + central + end)
+with zipfile.ZipFile(partial, "w") as z:
+    for name in sorted(entries):
+        data = entries[name]
+        info = zipfile.ZipInfo(name, date_time=stamp)
+        # Made on Unix (3), so that unzip reads the permissions: a plain file, rw-r--r--.
+        info.create_system = 3
+        info.external_attr = 0o100644 << 16
+        # Stored when deflating gains nothing, as for the PNG images.
+        info.compress_type = zipfile.ZIP_DEFLATED if deflated_size(data) < len(data) else zipfile.ZIP_STORED
+        z.writestr(info, data, compresslevel=LEVEL)
 
 # Read back before it takes the zip's name, so that a faulty one never does.
 listing = []
@@ -108,13 +132,23 @@ os.replace(partial, path)
 print(path)
 print("\n".join(listing))
 
-# Two blanks between checksum and name: sha256sum's text mode, which is what it
-# writes on Linux and reads everywhere.
-with open(path, "rb") as f:
-    digest = hashlib.sha256(f.read()).hexdigest()
+# BUILDINFO beside the zip as in it, under the same rule of taking its name last.
+with open(os.path.join(dist, "BUILDINFO.partial"), "wb") as f:
+    f.write(entries["BUILDINFO"])
+os.replace(os.path.join(dist, "BUILDINFO.partial"), os.path.join(dist, "BUILDINFO"))
+print(os.path.join(dist, "BUILDINFO"))
+
+# The zip's checksum is what a rebuild is compared with; BUILDINFO's lets the
+# loose copy be checked too, before anyone sets up a system by it. Two blanks
+# between checksum and name: sha256sum's text mode, which is what it writes on
+# Linux and reads everywhere.
+lines = []
+for name in sorted(["BUILDINFO", zip_name]):
+    with open(os.path.join(dist, name), "rb") as f:
+        lines.append(f"{hashlib.sha256(f.read()).hexdigest()}  {name}\n")
 sums = os.path.join(dist, "SHA256SUMS")
 with open(sums + ".partial", "w", encoding="ascii", newline="\n") as f:
-    f.write(f"{digest}  {os.path.basename(path)}\n")
+    f.write("".join(lines))
 os.replace(sums + ".partial", sums)
 print(sums)
 PY

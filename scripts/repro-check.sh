@@ -2,16 +2,18 @@
 # Checks that the build is reproducible: builds the program and the dist zip
 # twice, from two copies of the tree in folders with different absolute paths,
 # one after the other with a pause between them, with another time zone and
-# umask the second time, and compares Varnel.exe, the zip and SHA256SUMS byte
-# for byte. It also fails when either build's folder shows up inside an exe.
+# umask the second time, and compares Varnel.exe, the zip, BUILDINFO and
+# SHA256SUMS byte for byte. It also fails when either build's folder shows up
+# inside an exe.
 #   scripts/repro-check.sh
 # A copy holds the tracked files and the untracked ones that git does not
 # ignore, as they are in the working tree. Only the program is built, without
-# the tests. Set VARNEL_REPRO_KEEP=1 to keep the two trees for a closer look.
+# the tests. Set VARNEL_REPRO_KEEP=1 to keep the two trees for a closer look,
+# VARNEL_REPRO_JOBS to build with fewer jobs than there are cores.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VARNEL_REPRO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-repro.XXXXXX")
 if [ "${VARNEL_REPRO_KEEP:-}" = 1 ]; then
   echo "repro-check: keeping $work"
@@ -51,7 +53,7 @@ echo "repro-check: second build in $second"
 
 status=0
 zip_name=$(cd "$first/build/dist" && ls Varnel-*-win32.zip)
-for file in Varnel.exe "dist/$zip_name" dist/SHA256SUMS; do
+for file in Varnel.exe "dist/$zip_name" dist/BUILDINFO dist/SHA256SUMS; do
   a=$first/build/$file b=$second/build/$file
   if cmp -s "$a" "$b"; then
     echo "repro-check: same bytes: $file ($(stat -c %s "$a") bytes)"
@@ -69,6 +71,9 @@ for file in Varnel.exe "dist/$zip_name" dist/SHA256SUMS; do
         diff <(headers "$a") <(headers "$b") |
           sed 's/^/    /' >&2 || true
       fi ;;
+    */BUILDINFO)
+      echo "  lines that differ:" >&2
+      diff "$a" "$b" | sed 's/^/    /' >&2 || true ;;
     *.zip)
       echo "  entries that differ:" >&2
       python3 - "$a" "$b" >&2 <<'PY'
