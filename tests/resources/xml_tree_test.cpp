@@ -8,8 +8,8 @@ namespace {
 TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
   const std::string text =
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- top -->\n"
-      "<a xmlns=\"urn:one\" xmlns:p=\"urn:two\" k='v &amp; w'>"
-      "<b><!-- inside -->x&lt;y</b><p:c/><d xmlns=\"urn:three\"><e/></d><f/></a>\n";
+      "<a xmlns=\"urn:one\" xmlns:p=\"urn:two\" k='v &amp; w' p:k='other'>"
+      "<b><!-- inside -->x&lt;y<![CDATA[&z]]>&#x41;<?note ?></b><p:c/><d xmlns=\"urn:three\"><e/></d><f/></a>\n";
   std::string error;
   const std::optional<TXmlDocument> doc = ParseXml(text, error);
   ASSERT_TRUE(doc) << error;
@@ -20,6 +20,9 @@ TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
   ASSERT_TRUE(a.Attribute("k"));
   EXPECT_EQ("v & w", *a.Attribute("k"));
   EXPECT_EQ(nullptr, a.Attribute("xmlns")) << "declarations are not attributes";
+  ASSERT_EQ(2u, a.Attributes.size());
+  EXPECT_TRUE((a.Attributes[1].first == TXmlName{"urn:two", "k"})) << "a prefixed attribute is in its namespace";
+  EXPECT_EQ("other", a.Attributes[1].second);
   ASSERT_EQ(4u, a.Children.size());
   struct Case {
     const char* name;
@@ -36,7 +39,7 @@ TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
     EXPECT_EQ(cases[i].want.Namespace, a.Children[i].Name.Namespace);
     EXPECT_EQ(cases[i].want.Local, a.Children[i].Name.Local);
   }
-  EXPECT_EQ("x<y", a.Children[0].Text);
+  EXPECT_EQ("x<y&zA", a.Children[0].Text) << "entities, CDATA and character references, all decoded";
   ASSERT_EQ(1u, a.Children[2].Children.size());
   EXPECT_EQ("urn:three", a.Children[2].Children[0].Name.Namespace);
 }
