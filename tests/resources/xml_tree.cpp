@@ -241,6 +241,40 @@ std::string Where(IXmlReader& reader) {
   return " at line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The reader with the module it came from. Members end in reverse order, so
+// the reader is released before the module is freed.
+struct TXmlLite {
+  TModuleHandle Module;
+  TComPtr<IXmlReader> Reader;
+};
+
+// A reader set up the one way the tests read XML.
+bool OpenXmlLite(TXmlLite& out, std::string& error) {
+  out.Module = LoadXmlLite();
+  if (!out.Module) {
+    error = "xmllite.dll did not load, error " + std::to_string(::GetLastError());
+    return false;
+  }
+  const auto create = reinterpret_cast<decltype(&::CreateXmlReader)>(
+      reinterpret_cast<void*>(::GetProcAddress(out.Module.Get(), "CreateXmlReader")));
+  if (!create) {
+    error = "xmllite.dll has no CreateXmlReader";
+    return false;
+  }
+  HRESULT hr = create(__uuidof(IXmlReader), reinterpret_cast<void**>(out.Reader.Put()), nullptr);
+  if (FAILED(hr)) {
+    error = "CreateXmlReader failed with " + Hex(hr);
+    return false;
+  }
+  // Prohibit is the reader's default, but the checks rest on it: a manifest has
+  // no DTD, and entities one brought along would change what the tree says.
+  if (FAILED(hr = out.Reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit))) {
+    error = "DtdProcessing could not be set: " + Hex(hr);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::string* TXmlElement::Attribute(const std::string& local) const {
@@ -259,49 +293,41 @@ std::vector<const TXmlElement*> TXmlElement::ChildrenNamed(const TXmlName& name)
 }
 
 std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error) {
-  // Declared first so that it outlives every object it made.
-  const TModuleHandle module = LoadXmlLite();
-  if (!module) {
-    error = "xmllite.dll did not load, error " + std::to_string(::GetLastError());
-    return std::nullopt;
-  }
-  const auto create = reinterpret_cast<decltype(&::CreateXmlReader)>(
-      reinterpret_cast<void*>(::GetProcAddress(module.Get(), "CreateXmlReader")));
-  if (!create) {
-    error = "xmllite.dll has no CreateXmlReader";
-    return std::nullopt;
-  }
-  TComPtr<IXmlReader> reader;
-  HRESULT hr = create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.Put()), nullptr);
-  if (FAILED(hr)) {
-    error = "CreateXmlReader failed with " + Hex(hr);
-    return std::nullopt;
-  }
-  // Prohibit is the reader's default, but the checks rest on it: a manifest has
-  // no DTD, and entities one brought along would change what the tree says.
-  if (FAILED(hr = reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit))) {
-    error = "DtdProcessing could not be set: " + Hex(hr);
-    return std::nullopt;
-  }
+  TXmlLite xml;
+  if (!OpenXmlLite(xml, error)) return std::nullopt;
   TComPtr<IStream> stream;
   *stream.Put() = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size()));
   if (!stream) {
     error = "SHCreateMemStream failed";
     return std::nullopt;
   }
-  if (FAILED(hr = reader->SetInput(stream.Get()))) {
+  IXmlReader& reader = *xml.Reader.Get();
+  HRESULT hr = reader.SetInput(stream.Get());
+  if (FAILED(hr)) {
     error = "SetInput failed with " + Hex(hr);
     return std::nullopt;
   }
   TXmlDocument doc;
   std::string reason;
-  TTreeBuilder builder(*reader.Get(), text.size(), doc, reason);
+  TTreeBuilder builder(reader, text.size(), doc, reason);
   while ((hr = builder.Next()) == S_OK) {
   }
   if (SUCCEEDED(hr)) hr = builder.Finish();
   if (FAILED(hr)) {
-    error = (reason.empty() ? "XmlLite error " + Hex(hr) : reason) + Where(*reader.Get());
+    error = (reason.empty() ? "XmlLite error " + Hex(hr) : reason) + Where(reader);
     return std::nullopt;
   }
   return doc;
+}
+
+std::optional<std::intptr_t> ReaderDtdProcessing(std::string& error) {
+  TXmlLite xml;
+  if (!OpenXmlLite(xml, error)) return std::nullopt;
+  LONG_PTR value = -1;
+  const HRESULT hr = xml.Reader->GetProperty(XmlReaderProperty_DtdProcessing, &value);
+  if (FAILED(hr)) {
+    error = "GetProperty failed with " + Hex(hr);
+    return std::nullopt;
+  }
+  return value;
 }

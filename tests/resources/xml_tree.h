@@ -2,6 +2,7 @@
 // A manifest as a small tree, read by XmlLite: the XML reader of Windows
 // itself, so the checks see the document as the platform's parser does.
 // Strings are UTF-8. DTDs are refused.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,3 +32,8 @@ struct TXmlDocument {
 
 // Nothing when XmlLite rejects the text or cannot be loaded; `error` says why and where.
 std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error);
+
+// How the reader ParseXml uses handles a DTD, as the reader reports it: one
+// of XmlLite's DtdProcessing values. Wine refuses every DTD whatever the
+// setting, so only this shows that the setting is made.
+std::optional<std::intptr_t> ReaderDtdProcessing(std::string& error);

@@ -1,6 +1,9 @@
 // The manifest checks are only as good as the reader under them.
 #include "xml_tree.h"
 
+#include <windows.h>
+#include <xmllite.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +70,9 @@ TEST(XmlTree, RejectsMalformedText) {
       {"prefix bound twice", "<a xmlns:p='urn:p' xmlns:p='urn:q'/>"},
       {"undeclared prefix", "<p:a/>"},
       {"undeclared attribute prefix", "<a p:k='1'/>"},
+      {"ends in a comment", "<a><!-- x -->"},
+      {"no element, only a comment", "<!-- x -->"},
+      {"a declaration after blanks", "  <?xml version='1.0'?><a/>"},
       {"two roots", "<a/><b/>"},
       {"text after the root", "<a/>x"},
       {"unterminated comment", "<a/><!-- x"},
@@ -78,6 +84,13 @@ TEST(XmlTree, RejectsMalformedText) {
     EXPECT_FALSE(ParseXml(c.text, error));
     EXPECT_NE(std::string::npos, error.find(" at line ")) << "says where: " << error;
   }
+}
+
+TEST(XmlTree, ReaderProhibitsDtds_Seam) {
+  std::string error;
+  const std::optional<std::intptr_t> setting = ReaderDtdProcessing(error);
+  ASSERT_TRUE(setting) << error;
+  EXPECT_EQ(DtdProcessing_Prohibit, *setting);
 }
 
 }  // namespace
