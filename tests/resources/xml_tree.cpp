@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 #include <xmllite.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -68,10 +69,13 @@ struct TPosition {
 
 // Turns XmlLite's stream of nodes into the tree. The reader checks the text;
 // this also refuses what the tree could not hold faithfully and Wine's reader
-// lets through where Windows' stops: an attribute given twice, a prefix bound
-// to no namespace, and an element left open at the end of the input, for which
-// Wine makes up an end tag or hands out the last node again and again.
+// lets through or misreads where Windows' does not: an attribute given twice,
+// a prefix bound to no namespace or bound again inside its scope, and an
+// element left open at the end of the input, for which Wine makes up an end
+// tag or hands out the last node again and again.
 class TTreeBuilder {
+  using TPrefixes = std::vector<std::string>;
+
 public:
   TTreeBuilder(IXmlReader& reader, std::size_t length, TXmlDocument& doc, std::string& error)
       : FReader(reader), FLength(length), FDoc(doc), FError(error) {}
@@ -137,7 +141,9 @@ private:
     return S_OK;
   }
 
-  HRESULT Name(TXmlName& out) {
+  // The prefix comes from the qualified name: Wine's reader gives none for a
+  // prefix it could not resolve.
+  HRESULT Name(TXmlName& out, std::string& prefix) {
     const wchar_t* s = nullptr;
     UINT length = 0;
     HRESULT hr = FReader.GetNamespaceUri(&s, &length);
@@ -146,15 +152,26 @@ private:
     hr = FReader.GetLocalName(&s, &length);
     if (FAILED(hr)) return hr;
     out.Local = Utf8(s, length);
-    if (!out.Namespace.empty()) return S_OK;
-    // Wine's reader gives no prefix it could not resolve, but keeps it in the
-    // qualified name.
     hr = FReader.GetQualifiedName(&s, &length);
     if (FAILED(hr)) return hr;
     const std::string qualified = Utf8(s, length);
     const std::size_t colon = qualified.find(':');
-    if (colon != std::string::npos) return Fail("undeclared prefix '" + qualified.substr(0, colon) + "'");
+    prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);
     return S_OK;
+  }
+
+  // Whether an open element declares the prefix.
+  bool DeclaredAbove(const std::string& prefix) const {
+    return std::any_of(FOpen.begin(), FOpen.end(), [&](const TOpen& open) {
+      return std::find(open.Prefixes.begin(), open.Prefixes.end(), prefix) != open.Prefixes.end();
+    });
+  }
+
+  // Whether a prefix is bound where the element stands: `own` holds the
+  // prefixes the element itself declares.
+  bool Declared(const std::string& prefix, const TPrefixes& own) const {
+    if (prefix == "xml" || prefix == "xmlns") return true;
+    return std::find(own.begin(), own.end(), prefix) != own.end() || DeclaredAbove(prefix);
   }
 
   HRESULT Value(std::string& out) {
@@ -169,8 +186,9 @@ private:
     for (HRESULT hr = FReader.MoveToFirstAttribute(); hr != S_FALSE; hr = FReader.MoveToNextAttribute()) {
       if (FAILED(hr)) return hr;
       TXmlName name;
+      std::string prefix;
       std::string value;
-      if (FAILED(hr = Name(name)) || FAILED(hr = Value(value))) return hr;
+      if (FAILED(hr = Name(name, prefix)) || FAILED(hr = Value(value))) return hr;
       FDoc.Declaration.emplace_back(name.Local, value);
     }
     return S_OK;
@@ -191,22 +209,40 @@ private:
     }
     // Asked before the reader moves on to the attributes.
     const bool empty = FReader.IsEmptyElement() != FALSE;
-    hr = Name(element->Name);
+    std::string prefix;
+    hr = Name(element->Name, prefix);
     if (FAILED(hr)) return hr;
     // Declarations included: a prefix bound twice on one element is as wrong.
-    std::vector<TXmlName> seen;
+    std::vector<std::pair<std::string, TXmlName>> attributes;  // prefix and name
+    TPrefixes own;
     for (hr = FReader.MoveToFirstAttribute(); hr != S_FALSE; hr = FReader.MoveToNextAttribute()) {
       if (FAILED(hr)) return hr;
       std::pair<TXmlName, std::string> attribute;
-      if (FAILED(hr = Name(attribute.first)) || FAILED(hr = Value(attribute.second))) return hr;
-      for (const TXmlName& before : seen) {
-        if (before == attribute.first) return Fail("attribute '" + attribute.first.Local + "' given twice");
+      std::string attributePrefix;
+      if (FAILED(hr = Name(attribute.first, attributePrefix)) || FAILED(hr = Value(attribute.second))) return hr;
+      for (const auto& before : attributes) {
+        if (before.second == attribute.first) return Fail("attribute '" + attribute.first.Local + "' given twice");
       }
-      seen.push_back(attribute.first);
-      if (attribute.first.Namespace != kXmlnsUri) element->Attributes.push_back(std::move(attribute));
+      attributes.emplace_back(attributePrefix, attribute.first);
+      if (attribute.first.Namespace != kXmlnsUri) {
+        element->Attributes.push_back(std::move(attribute));
+      } else if (attributePrefix == "xmlns") {
+        // Wine's reader gives such a declaration the value of the outer one,
+        // and the names under it the outer namespace: no tree would be right.
+        if (DeclaredAbove(attribute.first.Local)) return Fail("prefix '" + attribute.first.Local + "' bound again");
+        own.push_back(attribute.first.Local);
+      }
+    }
+    // Only now, when all of the element's own declarations are known. Wine's
+    // reader puts a name with an unbound prefix in the default namespace.
+    if (!prefix.empty() && !Declared(prefix, own)) return Fail("undeclared prefix '" + prefix + "'");
+    for (const auto& [attributePrefix, name] : attributes) {
+      if (!attributePrefix.empty() && !Declared(attributePrefix, own)) {
+        return Fail("undeclared prefix '" + attributePrefix + "'");
+      }
     }
     // An empty element gets no end node.
-    if (!empty) FOpen.push_back({element, start});
+    if (!empty) FOpen.push_back({element, start, std::move(own)});
     return S_OK;
   }
 
@@ -226,6 +262,7 @@ private:
   struct TOpen {
     TXmlElement* Element;
     TPosition Start;
+    TPrefixes Prefixes;  // the ones this element declares
   };
   // Only the innermost open element gets children, so these pointers stay valid.
   std::vector<TOpen> FOpen;

@@ -71,6 +71,8 @@ TEST(XmlTree, RejectsMalformedText) {
       {"prefix bound twice", "<a xmlns:p='urn:p' xmlns:p='urn:q'/>"},
       {"undeclared prefix", "<p:a/>"},
       {"undeclared attribute prefix", "<a p:k='1'/>"},
+      {"undeclared prefix under a default namespace", "<a xmlns='urn:d'><p:b/></a>"},
+      {"undeclared prefix, declared only on a sibling", "<a><b xmlns:p='urn:p'/><p:c/></a>"},
       {"ends in a comment", "<a><!-- x -->"},
       {"no element, only a comment", "<!-- x -->"},
       {"a declaration after blanks", "  <?xml version='1.0'?><a/>"},
@@ -84,6 +86,33 @@ TEST(XmlTree, RejectsMalformedText) {
     std::string error;
     EXPECT_FALSE(ParseXml(c.text, error));
     EXPECT_NE(std::string::npos, error.find(" at line ")) << "says where: " << error;
+  }
+}
+
+// Wine's reader reads a prefix bound again inside its scope as the outer
+// binding, declaration and all; Windows' reads it right. Either the tree is
+// right or there is none.
+TEST(XmlTree, APrefixBoundAgainIsReadRightOrRefused) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"element", "<a xmlns:p='urn:p'><b xmlns:p='urn:q'><p:c/></b></a>"},
+      {"attribute", "<a xmlns:p='urn:p'><b xmlns:p='urn:q' p:k='1'/></a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const std::optional<TXmlDocument> doc = ParseXml(c.text, error);
+    if (!doc) {
+      EXPECT_NE(std::string::npos, error.find("'p' bound again")) << error;
+      continue;
+    }
+    ASSERT_EQ(1u, doc->Root.Children.size());
+    const TXmlElement& b = doc->Root.Children[0];
+    const std::string& got = b.Children.empty() ? b.Attributes.at(0).first.Namespace : b.Children[0].Name.Namespace;
+    EXPECT_EQ("urn:q", got);
   }
 }
 
