@@ -12,7 +12,7 @@ TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
   const std::string text =
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- top -->\n"
       "<a xmlns=\"urn:one\" xmlns:p=\"urn:two\" k='v &amp; w' p:k='other'>"
-      "<b><!-- inside -->x&lt;y<![CDATA[&z]]>&#x41;<?note ?></b><p:c/><d xmlns=\"urn:three\">\n <e/></d><f/></a>\n";
+      "<b><!-- inside -->x&lt;y<![CDATA[&z]]>&#x41;<?note ?></b><p:c/><d xmlns=\"urn:three\">\n <e/></d><f xml:lang='en'/></a>\n";
   std::string error;
   const std::optional<TXmlDocument> doc = ParseXml(text, error);
   ASSERT_TRUE(doc) << error;
@@ -43,6 +43,9 @@ TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
     EXPECT_EQ(cases[i].want.Local, a.Children[i].Name.Local);
   }
   EXPECT_EQ("x<y&zA", a.Children[0].Text) << "entities, CDATA and character references, all decoded";
+  ASSERT_EQ(1u, a.Children[3].Attributes.size());
+  EXPECT_TRUE((a.Children[3].Attributes[0].first == TXmlName{"http://www.w3.org/XML/1998/namespace", "lang"}))
+      << "the prefix xml needs no declaration";
   EXPECT_EQ("\n ", a.Children[2].Text) << "blanks between children are text too";
   ASSERT_EQ(1u, a.Children[2].Children.size());
   EXPECT_EQ("urn:three", a.Children[2].Children[0].Name.Namespace);
