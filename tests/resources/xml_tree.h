@@ -1,7 +1,8 @@
 #pragma once
 // A manifest as a small tree, read by XmlLite: the XML reader of Windows
 // itself, so the checks see the document as the platform's parser does.
-// Strings are UTF-8. DTDs are refused.
+// Strings are UTF-8. DTDs are refused, and so is a prefix bound again inside
+// its scope, which Wine's reader misreads.
 #include <cstdint>
 #include <optional>
 #include <string>
