@@ -1,227 +1,316 @@
 #include "xml_tree.h"
 
-#include <map>
+#include <windows.h>
+#include <objidl.h>
+#include <shlwapi.h>
+#include <xmllite.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "unique_handle.h"
 
 namespace {
 
-class TXmlReader {
-public:
-  TXmlReader(const std::string& text, std::string& error) : FText(text), FError(error) {}
+// XmlLite puts namespace declarations in this namespace.
+const char kXmlnsUri[] = "http://www.w3.org/2000/xmlns/";
 
-  std::optional<TXmlDocument> Document() {
-    TXmlDocument doc;
-    if (FText.compare(0, 3, "\xEF\xBB\xBF") == 0) FAt = 3;
-    if (Ahead("<?xml")) {
-      FAt += 5;
-      if (!PseudoAttributes(doc.Declaration)) return std::nullopt;
+// Owns one reference to a COM object.
+template <typename T>
+class TComPtr {
+public:
+  TComPtr() noexcept = default;
+  TComPtr(const TComPtr&) = delete;
+  TComPtr& operator=(const TComPtr&) = delete;
+  ~TComPtr() {
+    if (FObject) FObject->Release();
+  }
+
+  T* Get() const noexcept { return FObject; }
+  T* operator->() const noexcept { return FObject; }
+  explicit operator bool() const noexcept { return FObject != nullptr; }
+  // For a function that hands out a new reference; only on an empty pointer.
+  T** Put() noexcept { return &FObject; }
+
+private:
+  T* FObject = nullptr;
+};
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+std::string Utf8(const wchar_t* s, UINT length) {
+  if (length == 0) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(length), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// MinGW has no import library for xmllite.dll, so it is bound at run time.
+// Searching the system folder only keeps a copy next to the test program from
+// standing in for the platform's reader.
+TModuleHandle LoadXmlLite() {
+  return TModuleHandle(::LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+}
+
+// Where a node starts, as the reader counts: lines and columns from 1.
+struct TPosition {
+  UINT Line = 0;
+  UINT Column = 0;
+  bool Before(const TPosition& other) const {
+    return Line < other.Line || (Line == other.Line && Column < other.Column);
+  }
+};
+
+// Turns XmlLite's stream of nodes into the tree. The reader checks the text;
+// this also refuses what the tree could not hold faithfully and Wine's reader
+// lets through or misreads where Windows' does not: an attribute given twice,
+// a prefix bound to no namespace or bound again inside its scope, and an
+// element left open at the end of the input, for which Wine makes up an end
+// tag or hands out the last node again and again.
+class TTreeBuilder {
+  using TPrefixes = std::vector<std::string>;
+
+public:
+  TTreeBuilder(IXmlReader& reader, std::size_t length, TXmlDocument& doc, std::string& error)
+      : FReader(reader), FLength(length), FDoc(doc), FError(error) {}
+
+  // S_FALSE at the end of the document, a failure, or S_OK for one more node.
+  HRESULT Next() {
+    XmlNodeType type = XmlNodeType_None;
+    HRESULT hr = FReader.Read(&type);
+    if (hr != S_OK) return hr;
+    if (FAILED(hr = Count())) return hr;
+    switch (type) {
+      case XmlNodeType_XmlDeclaration:
+        return Declaration();
+      case XmlNodeType_Element:
+        return Element();
+      case XmlNodeType_EndElement:
+        return EndElement();
+      case XmlNodeType_Text:
+      case XmlNodeType_Whitespace:
+      case XmlNodeType_CDATA:
+        return Text();
+      default:  // comments and processing instructions
+        return S_OK;
     }
-    if (!Misc()) return std::nullopt;
-    std::vector<std::map<std::string, std::string>> scopes{{{"xml", "http://www.w3.org/XML/1998/namespace"}}};
-    if (!Ahead("<")) {
-      Fail("no root element");
-      return std::nullopt;
-    }
-    if (!Element(doc.Root, scopes)) return std::nullopt;
-    if (!Misc()) return std::nullopt;
-    if (FAt != FText.size()) {
-      Fail("text after the root element");
-      return std::nullopt;
-    }
-    return doc;
+  }
+
+  // After the reader's last node.
+  HRESULT Finish() {
+    if (!FOpen.empty()) return NeverClosed();
+    if (!FHasRoot) return Fail("no root element");
+    return S_OK;
   }
 
 private:
-  using TScopes = std::vector<std::map<std::string, std::string>>;
+  HRESULT Fail(const std::string& what) {
+    FError = what;
+    return E_FAIL;
+  }
 
-  bool Fail(const std::string& what) {
-    FError = what + " at offset " + std::to_string(FAt);
+  HRESULT NeverClosed() { return Fail("<" + FOpen.back().Element->Name.Local + "> is never closed"); }
+
+  HRESULT Position(TPosition& out) {
+    HRESULT hr = FReader.GetLineNumber(&out.Line);
+    if (SUCCEEDED(hr)) hr = FReader.GetLinePosition(&out.Column);
+    return hr;
+  }
+
+  // Each node takes at least one character of the text, so a reader that
+  // hands out more nodes than that is repeating one.
+  HRESULT Count() {
+    if (++FNodes <= FLength) return S_OK;
+    return FOpen.empty() ? Fail("the reader repeats a node") : NeverClosed();
+  }
+
+  // An end tag comes after its start tag; one that does not was made up by the reader.
+  HRESULT EndElement() {
+    if (FOpen.empty()) return Fail("an end tag with no element open");
+    TPosition end;
+    const HRESULT hr = Position(end);
+    if (FAILED(hr)) return hr;
+    if (!FOpen.back().Start.Before(end)) return NeverClosed();
+    FOpen.pop_back();
+    return S_OK;
+  }
+
+  // The prefix comes from the qualified name: Wine's reader gives none for a
+  // prefix it could not resolve.
+  HRESULT Name(TXmlName& out, std::string& prefix) {
+    const wchar_t* s = nullptr;
+    UINT length = 0;
+    HRESULT hr = FReader.GetNamespaceUri(&s, &length);
+    if (FAILED(hr)) return hr;
+    out.Namespace = Utf8(s, length);
+    hr = FReader.GetLocalName(&s, &length);
+    if (FAILED(hr)) return hr;
+    out.Local = Utf8(s, length);
+    hr = FReader.GetQualifiedName(&s, &length);
+    if (FAILED(hr)) return hr;
+    const std::string qualified = Utf8(s, length);
+    const std::size_t colon = qualified.find(':');
+    prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);
+    return S_OK;
+  }
+
+  // Whether an open element declares the prefix.
+  bool DeclaredAbove(const std::string& prefix) const {
+    return std::any_of(FOpen.begin(), FOpen.end(), [&](const TOpen& open) {
+      return std::find(open.Prefixes.begin(), open.Prefixes.end(), prefix) != open.Prefixes.end();
+    });
+  }
+
+  // Whether a prefix is bound where the element stands: `own` holds the
+  // prefixes the element itself declares.
+  bool Declared(const std::string& prefix, const TPrefixes& own) const {
+    if (prefix == "xml" || prefix == "xmlns") return true;
+    return std::find(own.begin(), own.end(), prefix) != own.end() || DeclaredAbove(prefix);
+  }
+
+  HRESULT Value(std::string& out) {
+    const wchar_t* s = nullptr;
+    UINT length = 0;
+    const HRESULT hr = FReader.GetValue(&s, &length);
+    if (SUCCEEDED(hr)) out = Utf8(s, length);
+    return hr;
+  }
+
+  HRESULT Declaration() {
+    for (HRESULT hr = FReader.MoveToFirstAttribute(); hr != S_FALSE; hr = FReader.MoveToNextAttribute()) {
+      if (FAILED(hr)) return hr;
+      TXmlName name;
+      std::string prefix;
+      std::string value;
+      if (FAILED(hr = Name(name, prefix)) || FAILED(hr = Value(value))) return hr;
+      FDoc.Declaration.emplace_back(name.Local, value);
+    }
+    return S_OK;
+  }
+
+  HRESULT Element() {
+    TPosition start;
+    HRESULT hr = Position(start);
+    if (FAILED(hr)) return hr;
+    TXmlElement* element = nullptr;
+    if (!FOpen.empty()) {
+      element = &FOpen.back().Element->Children.emplace_back();
+    } else if (!FHasRoot) {
+      element = &FDoc.Root;
+      FHasRoot = true;
+    } else {
+      return Fail("a second root element");
+    }
+    // Asked before the reader moves on to the attributes.
+    const bool empty = FReader.IsEmptyElement() != FALSE;
+    std::string prefix;
+    hr = Name(element->Name, prefix);
+    if (FAILED(hr)) return hr;
+    // Declarations included: a prefix bound twice on one element is as wrong.
+    std::vector<std::pair<std::string, TXmlName>> attributes;  // prefix and name
+    TPrefixes own;
+    for (hr = FReader.MoveToFirstAttribute(); hr != S_FALSE; hr = FReader.MoveToNextAttribute()) {
+      if (FAILED(hr)) return hr;
+      std::pair<TXmlName, std::string> attribute;
+      std::string attributePrefix;
+      if (FAILED(hr = Name(attribute.first, attributePrefix)) || FAILED(hr = Value(attribute.second))) return hr;
+      for (const auto& before : attributes) {
+        if (before.second == attribute.first) return Fail("attribute '" + attribute.first.Local + "' given twice");
+      }
+      attributes.emplace_back(attributePrefix, attribute.first);
+      if (attribute.first.Namespace != kXmlnsUri) {
+        element->Attributes.push_back(std::move(attribute));
+      } else if (attributePrefix == "xmlns") {
+        // Wine's reader gives such a declaration the value of the outer one,
+        // and the names under it the outer namespace: no tree would be right.
+        if (DeclaredAbove(attribute.first.Local)) return Fail("prefix '" + attribute.first.Local + "' bound again");
+        own.push_back(attribute.first.Local);
+      }
+    }
+    // Only now, when all of the element's own declarations are known. Wine's
+    // reader puts a name with an unbound prefix in the default namespace.
+    if (!prefix.empty() && !Declared(prefix, own)) return Fail("undeclared prefix '" + prefix + "'");
+    for (const auto& [attributePrefix, name] : attributes) {
+      if (!attributePrefix.empty() && !Declared(attributePrefix, own)) {
+        return Fail("undeclared prefix '" + attributePrefix + "'");
+      }
+    }
+    // An empty element gets no end node.
+    if (!empty) FOpen.push_back({element, start, std::move(own)});
+    return S_OK;
+  }
+
+  HRESULT Text() {
+    // Blanks between top-level items belong to no element.
+    if (FOpen.empty()) return S_OK;
+    std::string value;
+    const HRESULT hr = Value(value);
+    if (SUCCEEDED(hr)) FOpen.back().Element->Text += value;
+    return hr;
+  }
+
+  IXmlReader& FReader;
+  const std::size_t FLength;
+  TXmlDocument& FDoc;
+  std::string& FError;
+  struct TOpen {
+    TXmlElement* Element;
+    TPosition Start;
+    TPrefixes Prefixes;  // the ones this element declares
+  };
+  // Only the innermost open element gets children, so these pointers stay valid.
+  std::vector<TOpen> FOpen;
+  bool FHasRoot = false;
+  std::size_t FNodes = 0;
+};
+
+std::string Where(IXmlReader& reader) {
+  UINT line = 0;
+  UINT column = 0;
+  reader.GetLineNumber(&line);
+  reader.GetLinePosition(&column);
+  return " at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The reader with the module it came from. Members end in reverse order, so
+// the reader is released before the module is freed.
+struct TXmlLite {
+  TModuleHandle Module;
+  TComPtr<IXmlReader> Reader;
+};
+
+// A reader set up the one way the tests read XML.
+bool OpenXmlLite(TXmlLite& out, std::string& error) {
+  out.Module = LoadXmlLite();
+  if (!out.Module) {
+    error = "xmllite.dll did not load, error " + std::to_string(::GetLastError());
     return false;
   }
-
-  bool Ahead(const char* s) const { return FText.compare(FAt, std::char_traits<char>::length(s), s) == 0; }
-
-  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  static bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+  const auto create = reinterpret_cast<decltype(&::CreateXmlReader)>(
+      reinterpret_cast<void*>(::GetProcAddress(out.Module.Get(), "CreateXmlReader")));
+  if (!create) {
+    error = "xmllite.dll has no CreateXmlReader";
+    return false;
   }
-
-  void SkipBlanks() {
-    while (FAt < FText.size() && IsBlank(FText[FAt])) ++FAt;
+  HRESULT hr = create(__uuidof(IXmlReader), reinterpret_cast<void**>(out.Reader.Put()), nullptr);
+  if (FAILED(hr)) {
+    error = "CreateXmlReader failed with " + Hex(hr);
+    return false;
   }
-
-  // Blanks and comments between the top-level items.
-  bool Misc() {
-    for (;;) {
-      SkipBlanks();
-      if (!Ahead("<!--")) return true;
-      if (!Comment()) return false;
-    }
+  // Prohibit is the reader's default, but the checks rest on it: a manifest has
+  // no DTD, and entities one brought along would change what the tree says.
+  if (FAILED(hr = out.Reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit))) {
+    error = "DtdProcessing could not be set: " + Hex(hr);
+    return false;
   }
-
-  bool Comment() {
-    const std::size_t end = FText.find("-->", FAt + 4);
-    if (end == std::string::npos) return Fail("unterminated comment");
-    FAt = end + 3;
-    return true;
-  }
-
-  bool Name(std::string& out) {
-    const std::size_t start = FAt;
-    while (FAt < FText.size() && IsNameChar(FText[FAt])) ++FAt;
-    if (FAt == start) return Fail("name expected");
-    out = FText.substr(start, FAt - start);
-    return true;
-  }
-
-  bool Decode(const std::string& raw, std::string& out) {
-    static const std::pair<const char*, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    out.clear();
-    for (std::size_t i = 0; i < raw.size();) {
-      if (raw[i] != '&') {
-        out += raw[i++];
-        continue;
-      }
-      bool known = false;
-      for (const auto& [entity, c] : kEntities) {
-        const std::size_t n = std::char_traits<char>::length(entity);
-        if (raw.compare(i, n, entity) == 0) {
-          out += c;
-          i += n;
-          known = true;
-          break;
-        }
-      }
-      if (!known) return Fail("unknown entity");
-    }
-    return true;
-  }
-
-  bool QuotedValue(std::string& out) {
-    if (FAt >= FText.size() || (FText[FAt] != '"' && FText[FAt] != '\'')) return Fail("quoted value expected");
-    const char quote = FText[FAt++];
-    const std::size_t end = FText.find(quote, FAt);
-    if (end == std::string::npos) return Fail("unterminated value");
-    const std::string raw = FText.substr(FAt, end - FAt);
-    if (raw.find('<') != std::string::npos) return Fail("'<' in a value");
-    FAt = end + 1;
-    return Decode(raw, out);
-  }
-
-  bool Attribute(std::string& name, std::string& value) {
-    if (!Name(name)) return false;
-    SkipBlanks();
-    if (!Ahead("=")) return Fail("'=' expected");
-    ++FAt;
-    SkipBlanks();
-    return QuotedValue(value);
-  }
-
-  bool PseudoAttributes(std::vector<std::pair<std::string, std::string>>& out) {
-    for (;;) {
-      SkipBlanks();
-      if (Ahead("?>")) {
-        FAt += 2;
-        return true;
-      }
-      std::string name, value;
-      if (!Attribute(name, value)) return false;
-      out.emplace_back(name, value);
-    }
-  }
-
-  bool Resolve(const std::string& qualified, const TScopes& scopes, bool isAttribute, TXmlName& out) {
-    const std::size_t colon = qualified.find(':');
-    const std::string prefix = colon == std::string::npos ? "" : qualified.substr(0, colon);
-    out.Local = colon == std::string::npos ? qualified : qualified.substr(colon + 1);
-    out.Namespace.clear();
-    if (prefix.empty() && isAttribute) return true;
-    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope) {
-      auto found = scope->find(prefix);
-      if (found != scope->end()) {
-        out.Namespace = found->second;
-        return true;
-      }
-    }
-    if (prefix.empty()) return true;
-    return Fail("undeclared prefix '" + prefix + "'");
-  }
-
-  bool Element(TXmlElement& out, TScopes& scopes) {
-    ++FAt;  // '<'
-    std::string qualified;
-    if (!Name(qualified)) return false;
-    std::vector<std::pair<std::string, std::string>> raw;
-    std::map<std::string, std::string> scope;
-    bool empty = false;
-    for (;;) {
-      const std::size_t before = FAt;
-      SkipBlanks();
-      if (Ahead("/>")) {
-        FAt += 2;
-        empty = true;
-        break;
-      }
-      if (Ahead(">")) {
-        ++FAt;
-        break;
-      }
-      if (FAt == before) return Fail("blank expected before an attribute");
-      std::string name, value;
-      if (!Attribute(name, value)) return false;
-      if (name == "xmlns") {
-        scope[""] = value;
-      } else if (name.compare(0, 6, "xmlns:") == 0) {
-        scope[name.substr(6)] = value;
-      } else {
-        raw.emplace_back(name, value);
-      }
-    }
-    scopes.push_back(scope);
-    if (!Resolve(qualified, scopes, false, out.Name)) return false;
-    for (const auto& [name, value] : raw) {
-      TXmlName resolved;
-      if (!Resolve(name, scopes, true, resolved)) return false;
-      for (const auto& seen : out.Attributes) {
-        if (seen.first == resolved) return Fail("attribute '" + name + "' given twice");
-      }
-      out.Attributes.emplace_back(resolved, value);
-    }
-    if (!empty && !Content(out, qualified, scopes)) return false;
-    scopes.pop_back();
-    return true;
-  }
-
-  bool Content(TXmlElement& out, const std::string& qualified, TScopes& scopes) {
-    std::string text;
-    for (;;) {
-      if (FAt >= FText.size()) return Fail("<" + qualified + "> is never closed");
-      if (Ahead("<!--")) {
-        if (!Comment()) return false;
-      } else if (Ahead("</")) {
-        FAt += 2;
-        std::string closing;
-        if (!Name(closing)) return false;
-        SkipBlanks();
-        if (closing != qualified || !Ahead(">")) return Fail("</" + closing + "> closes <" + qualified + ">");
-        ++FAt;
-        return Decode(text, out.Text);
-      } else if (Ahead("<![CDATA[") || Ahead("<!") || Ahead("<?")) {
-        return Fail("markup this reader does not take");
-      } else if (Ahead("<")) {
-        out.Children.emplace_back();
-        if (!Element(out.Children.back(), scopes)) return false;
-      } else {
-        text += FText[FAt++];
-      }
-    }
-  }
-
-  const std::string& FText;
-  std::string& FError;
-  std::size_t FAt = 0;
-};
+  return true;
+}
 
 }  // namespace
 
@@ -241,5 +330,41 @@ std::vector<const TXmlElement*> TXmlElement::ChildrenNamed(const TXmlName& name)
 }
 
 std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error) {
-  return TXmlReader(text, error).Document();
+  TXmlLite xml;
+  if (!OpenXmlLite(xml, error)) return std::nullopt;
+  TComPtr<IStream> stream;
+  *stream.Put() = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size()));
+  if (!stream) {
+    error = "SHCreateMemStream failed";
+    return std::nullopt;
+  }
+  IXmlReader& reader = *xml.Reader.Get();
+  HRESULT hr = reader.SetInput(stream.Get());
+  if (FAILED(hr)) {
+    error = "SetInput failed with " + Hex(hr);
+    return std::nullopt;
+  }
+  TXmlDocument doc;
+  std::string reason;
+  TTreeBuilder builder(reader, text.size(), doc, reason);
+  while ((hr = builder.Next()) == S_OK) {
+  }
+  if (SUCCEEDED(hr)) hr = builder.Finish();
+  if (FAILED(hr)) {
+    error = (reason.empty() ? "XmlLite error " + Hex(hr) : reason) + Where(reader);
+    return std::nullopt;
+  }
+  return doc;
+}
+
+std::optional<std::intptr_t> ReaderDtdProcessing(std::string& error) {
+  TXmlLite xml;
+  if (!OpenXmlLite(xml, error)) return std::nullopt;
+  LONG_PTR value = -1;
+  const HRESULT hr = xml.Reader->GetProperty(XmlReaderProperty_DtdProcessing, &value);
+  if (FAILED(hr)) {
+    error = "GetProperty failed with " + Hex(hr);
+    return std::nullopt;
+  }
+  return value;
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Just enough XML for an application manifest: elements, attributes, text,
-// comments and a declaration, with namespaces resolved. No DTDs, no CDATA.
+// A manifest as a small tree, read by XmlLite: the XML reader of Windows
+// itself, so the checks see the document as the platform's parser does.
+// Strings are UTF-8. DTDs are refused, and so is a prefix bound again inside
+// its scope, which Wine's reader misreads.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct TXmlName {
-  std::string Namespace;  // the resolved URI; empty for none
+  std::string Namespace;  // the URI XmlLite resolved; empty for none
   std::string Local;
   bool operator==(const TXmlName& other) const { return Namespace == other.Namespace && Local == other.Local; }
 };
@@ -28,5 +31,10 @@ struct TXmlDocument {
   TXmlElement Root;
 };
 
-// Nothing when the text is not well-formed in the subset above; `error` says where.
+// Nothing when XmlLite rejects the text or cannot be loaded; `error` says why and where.
 std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error);
+
+// How the reader ParseXml uses handles a DTD, as the reader reports it: one
+// of XmlLite's DtdProcessing values. Wine refuses every DTD whatever the
+// setting, so only this shows that the setting is made.
+std::optional<std::intptr_t> ReaderDtdProcessing(std::string& error);
