@@ -32,11 +32,15 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
 
 }  // namespace
 
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-  if (path.size() <= kLongestPlainPath) return path;
+std::wstring ExtendedPath(const std::wstring& path) {
   if (IsDrivePath(path)) return Joined(kExtendedPrefix, path, 0);
   if (IsUncPath(path)) return Joined(kExtendedUncPrefix, path, kUncPrefix.size());
   return path;
+}
+
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  if (path.size() <= kLongestPlainPath) return path;
+  return ExtendedPath(path);
 }
 
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {

@@ -110,14 +110,15 @@ TEST(FileExistsDecision_RecordedSeam, Table) {
     EXPECT_EQ(1, probe.AttributeCalls);
     EXPECT_EQ(c.findCalls, probe.FindCalls);
     EXPECT_EQ(c.openCalls, probe.OpenCalls);
-    for (const std::wstring& asked : probe.Paths) EXPECT_EQ(L"C:\\Apps\\Tool-Renamed.exe", asked);
+    for (const std::wstring& asked : probe.Paths) EXPECT_EQ(L"\\\\?\\C:\\Apps\\Tool-Renamed.exe", asked);
   }
 }
 
 // Windows refuses a path of MAX_PATH units or more in all three calls unless
-// it comes in "\\?\" form; Wine does not, so only recorded answers show
-// which form each call was given.
-TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormFrom260Units) {
+// it comes in "\\?\" form, and normalises a shorter plain one (trailing dots
+// and blanks of names dropped); Wine does not enforce the limit, so only
+// recorded answers show that each call gets the one form at every length.
+TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormAtEveryLength) {
   struct TPathCase {
     const char* name;
     std::wstring path, asked;
@@ -125,12 +126,19 @@ TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormFrom260Units) 
   const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);
   const std::wstring unc259 = UncPathOfLength(259), unc260 = UncPathOfLength(260);
   const std::wstring prefixed = L"\\\\?\\" + DrivePathOfLength(300);
+  const std::wstring prefixedShort = L"\\\\?\\C:\\abc.\\Tool-Renamed.exe";
   const TPathCase paths[] = {
-      {"drive path of 259 units", drive259, drive259},
+      {"short drive path", L"C:\\Apps\\Tool-Renamed.exe", L"\\\\?\\C:\\Apps\\Tool-Renamed.exe"},
+      {"short path through a folder with a trailing dot", L"C:\\abc.\\Tool-Renamed.exe",
+       L"\\\\?\\C:\\abc.\\Tool-Renamed.exe"},
+      {"drive path of 259 units", drive259, L"\\\\?\\" + drive259},
       {"drive path of 260 units", drive260, L"\\\\?\\" + drive260},
-      {"UNC path of 259 units", unc259, unc259},
+      {"short UNC path", L"\\\\server\\share\\Tool-Renamed.exe", L"\\\\?\\UNC\\server\\share\\Tool-Renamed.exe"},
+      {"UNC path of 259 units", unc259, L"\\\\?\\UNC\\" + unc259.substr(2)},
       {"UNC path of 260 units", unc260, L"\\\\?\\UNC\\" + unc260.substr(2)},
       {"path already in extended form", prefixed, prefixed},
+      {"short path already in extended form", prefixedShort, prefixedShort},
+      {"no drive or server to carry the prefix", L"\\Tool-Renamed.exe", L"\\Tool-Renamed.exe"},
   };
   struct TBranch {
     const char* name;
@@ -238,6 +246,74 @@ TEST_F(RealFiles, TheTestRunsOnceAtDerivation) {
   MakeFile(L"Tool-Renamed.exe");
   EXPECT_FALSE(before.Exists);
   EXPECT_TRUE(GetRenamedTarget(FDir + L"Tool.exe").Exists);
+}
+
+// Names that end in a dot or a blank exist only through the "\\?\" form: the
+// plain form drops the dot or blank and so names the twin without it. Wine
+// normalises the plain form much as Windows does (it keeps a blank at the
+// end of a folder's name, which Windows drops), so real files show it here.
+class RealNormalisedNames : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FDir = MakeTempFolder(L"varnel-dots");
+    ASSERT_FALSE(FDir.empty());
+  }
+  void TearDown() override {
+    for (auto it = FMade.rbegin(); it != FMade.rend(); ++it) {
+      if (!::DeleteFileW(it->c_str())) ::RemoveDirectoryW(it->c_str());
+    }
+    ::RemoveDirectoryW(FDir.c_str());
+  }
+  // Made through the prefix, exactly as named.
+  void MakeFolder(const std::wstring& name) {
+    FMade.push_back(L"\\\\?\\" + FDir + name);
+    ASSERT_TRUE(::CreateDirectoryW(FMade.back().c_str(), nullptr)) << ::GetLastError();
+  }
+  void MakeFile(const std::wstring& name) {
+    FMade.push_back(L"\\\\?\\" + FDir + name);
+    TFileHandle f(::CreateFileW(FMade.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    ASSERT_TRUE(f.Valid()) << ::GetLastError();
+  }
+  std::wstring FDir;
+
+private:
+  std::vector<std::wstring> FMade;
+};
+
+TEST_F(RealNormalisedNames, TrailingDotOrBlankIsProbedAsNamed) {
+  struct TCase {
+    const char* name;
+    std::vector<std::wstring> folders, files;  // made in the case's own folder
+    std::wstring own;                          // the own path in it, as GetModuleFileNameW names it
+    bool want;
+  };
+  const TCase cases[] = {
+      {"folder with a trailing dot, target in it", {L"abc.", L"abc"}, {L"abc.\\Tool-Renamed.exe"},
+       L"abc.\\Tool.exe", true},
+      {"folder with a trailing dot, target only in its twin without the dot", {L"abc.", L"abc"},
+       {L"abc\\Tool-Renamed.exe"}, L"abc.\\Tool.exe", false},
+      {"target name with a trailing dot, there", {}, {L"Tool-Renamed."}, L"Tool.", true},
+      {"target name with a trailing dot, only its twin without the dot", {}, {L"Tool-Renamed"}, L"Tool.", false},
+      {"target name with a trailing blank, there", {}, {L"Tool-Renamed.exe "}, L"Tool.exe ", true},
+      {"target name with a trailing blank, only its twin without it", {}, {L"Tool-Renamed.exe"}, L"Tool.exe ",
+       false},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const TCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    // A folder per case keeps the cases apart.
+    const std::wstring sub = L"case" + std::to_wstring(i);
+    MakeFolder(sub);
+    for (const std::wstring& folder : c.folders) MakeFolder(sub + L"\\" + folder);
+    for (const std::wstring& file : c.files) MakeFile(sub + L"\\" + file);
+    const std::wstring own = FDir + sub + L"\\" + c.own;
+    const TRenamedTarget target = GetRenamedTarget(own);
+    ASSERT_LT(target.FullPath.size(), static_cast<size_t>(MAX_PATH)) << "short enough for the plain form";
+    EXPECT_EQ(c.want, target.Exists);
+    // The own path as it comes when the program was started in "\\?\" form.
+    EXPECT_EQ(c.want, GetRenamedTarget(L"\\\\?\\" + own).Exists);
+  }
 }
 
 TEST(TUnique, ResetKeepsLastError) {
