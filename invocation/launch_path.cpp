@@ -22,14 +22,18 @@ std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
-  if (fullPath.size() <= kLongestPlainPath) return fullPath;
-  const std::optional<std::wstring> shortPath = lookup.ShortPath(ExtendedLengthPath(fullPath));
-  if (!shortPath || shortPath->empty()) return fullPath;
-  std::wstring plain = WithoutExtendedPrefix(*shortPath);
+  // The own path comes in "\\?\" form when the program was started in it;
+  // the shell takes only the plain form, and that one whenever it is short
+  // enough.
+  const std::wstring plain = WithoutExtendedPrefix(fullPath);
+  if (plain.size() <= kLongestPlainPath) return plain;
+  const std::optional<std::wstring> shortPath = lookup.ShortPath(ExtendedLengthPath(plain));
+  if (!shortPath || shortPath->empty()) return plain;
+  std::wstring plainShort = WithoutExtendedPrefix(*shortPath);
   // Still too long, or a form the shell cannot take: the full path at least
-  // lets Windows' message name the file the user knows.
-  if (plain.size() > kLongestPlainPath || plain.compare(0, 4, L"\\\\?\\") == 0) return fullPath;
-  return plain;
+  // lets Windows' message name the file the user knows, in the form it knows.
+  if (plainShort.size() > kLongestPlainPath || plainShort.compare(0, 4, L"\\\\?\\") == 0) return plain;
+  return plainShort;
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath) {
