@@ -49,3 +49,11 @@ std::wstring WithoutExtendedPrefix(const std::wstring& path) {
     return path.substr(kExtendedPrefix.size());
   return path;
 }
+
+bool PlainFormKeepsItsNames(const std::wstring& path) {
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    const bool endOfName = at + 1 == path.size() || path[at + 1] == L'\\';
+    if (endOfName && (path[at] == L'.' || path[at] == L' ')) return false;
+  }
+  return true;
+}

@@ -29,3 +29,7 @@ std::wstring ExtendedLengthPath(const std::wstring& path);
 // "\\?\UNC\server\..." becomes "\\server\...". Anything else, a volume name
 // such as "\\?\Volume{...}\" included, comes back unchanged.
 std::wstring WithoutExtendedPrefix(const std::wstring& path);
+
+// Whether the plain form names what the "\\?\" form of the same path names:
+// not when a name in it ends in a dot or a blank, which the plain form drops.
+bool PlainFormKeepsItsNames(const std::wstring& path);

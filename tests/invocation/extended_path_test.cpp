@@ -93,6 +93,33 @@ TEST(WithoutExtendedPrefix, Table) {
   }
 }
 
+TEST(PlainFormKeepsItsNames, Table) {
+  struct Case {
+    const char* name;
+    std::wstring path;
+    bool want;
+  };
+  const Case cases[] = {
+      {"ordinary path", L"C:\\Apps\\Tool-Renamed.exe", true},
+      {"dots inside names", L"C:\\my.apps\\a.b.c", true},
+      {"blanks inside names", L"C:\\Program Files\\My Tool.exe", true},
+      {"blank at the start of a name", L"C:\\ Apps\\x", true},
+      {"drive root", L"C:\\", true},
+      {"UNC", L"\\\\server\\share\\x", true},
+      {"empty", L"", true},
+      {"folder ending in a dot", L"C:\\abc.\\x", false},
+      {"folder ending in a blank", L"C:\\abc \\x", false},
+      {"file name ending in a dot", L"C:\\Apps\\Tool.", false},
+      {"file name ending in a blank", L"C:\\Apps\\Tool.exe ", false},
+      {"first folder", L"C:\\a.\\b\\c", false},
+      {"a lone dot", L"C:\\.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
+  }
+}
+
 TEST(WithoutExtendedPrefix, UndoesExtendedLengthPath) {
   for (const std::wstring& path : {DrivePathOfLength(260), UncPathOfLength(260), DrivePathOfLength(400)}) {
     EXPECT_EQ(path, WithoutExtendedPrefix(ExtendedLengthPath(path)));
