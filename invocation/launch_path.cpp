@@ -27,13 +27,13 @@ std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) 
   // enough and names the same file. A name ending in a dot or a blank, which
   // only the prefixed form reaches, would lose it, and the shell would start
   // its twin without it: the short form has no such names.
-  const std::wstring plain = WithoutExtendedPrefix(fullPath);
+  std::wstring plain = WithoutExtendedPrefix(fullPath);
   const bool plainIsExact = PlainFormKeepsItsNames(plain);
   if (plainIsExact && plain.size() <= kLongestPlainPath) return plain;
   // When there is no form the shell takes, the full path at least lets
   // Windows' message name the file the user knows; in "\\?\" form when the
   // plain one would name another file, as the shell then starts nothing.
-  const std::wstring untaken = plainIsExact ? plain : ExtendedPath(plain);
+  std::wstring untaken = plainIsExact ? plain : ExtendedPath(plain);
   const std::optional<std::wstring> shortPath = lookup.ShortPath(ExtendedPath(plain));
   if (!shortPath || shortPath->empty()) return untaken;
   std::wstring plainShort = WithoutExtendedPrefix(*shortPath);
