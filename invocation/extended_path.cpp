@@ -32,11 +32,15 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
 
 }  // namespace
 
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-  if (path.size() <= kLongestPlainPath) return path;
+std::wstring ExtendedPath(const std::wstring& path) {
   if (IsDrivePath(path)) return Joined(kExtendedPrefix, path, 0);
   if (IsUncPath(path)) return Joined(kExtendedUncPrefix, path, kUncPrefix.size());
   return path;
+}
+
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  if (path.size() <= kLongestPlainPath) return path;
+  return ExtendedPath(path);
 }
 
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {
@@ -44,4 +48,12 @@ std::wstring WithoutExtendedPrefix(const std::wstring& path) {
   if (StartsWith(path, kExtendedPrefix) && IsDrivePath(path.substr(kExtendedPrefix.size())))
     return path.substr(kExtendedPrefix.size());
   return path;
+}
+
+bool PlainFormKeepsItsNames(const std::wstring& path) {
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    const bool endOfName = at + 1 == path.size() || path[at + 1] == L'\\';
+    if (endOfName && (path[at] == L'.' || path[at] == L' ')) return false;
+  }
+  return true;
 }

@@ -11,15 +11,25 @@
 // counts the terminator.
 constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
 
-// A fully qualified path of more than kLongestPlainPath units in "\\?\" form:
-// "C:\..." becomes "\\?\C:\..." and "\\server\share\..." becomes
-// "\\?\UNC\server\share\...". Shorter paths, paths already in "\\?\" or "\\.\"
-// form, and paths that name no drive or server (which the prefix cannot
-// carry) come back unchanged. The prefix turns off the normalisation of "/",
-// "." and "..", which a path from GetModuleFileNameW does not need.
+// A fully qualified path in "\\?\" form, whatever its length: "C:\..." becomes
+// "\\?\C:\..." and "\\server\share\..." becomes "\\?\UNC\server\share\...".
+// Paths already in "\\?\" or "\\.\" form, and paths that name no drive or
+// server (which the prefix cannot carry) come back unchanged. The prefix
+// turns off the normalisation of "/", "." and "..", which a path from
+// GetModuleFileNameW does not need, and the dropping of trailing dots and
+// blanks from names, which would name another file: "abc." is a folder name
+// that only the prefixed form reaches.
+std::wstring ExtendedPath(const std::wstring& path);
+
+// ExtendedPath for a path of more than kLongestPlainPath units; a shorter
+// one comes back unchanged.
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
 // The inverse for what the prefix produced: "\\?\C:\..." becomes "C:\..." and
 // "\\?\UNC\server\..." becomes "\\server\...". Anything else, a volume name
 // such as "\\?\Volume{...}\" included, comes back unchanged.
 std::wstring WithoutExtendedPrefix(const std::wstring& path);
+
+// Whether the plain form names what the "\\?\" form of the same path names:
+// not when a name in it ends in a dot or a blank, which the plain form drops.
+bool PlainFormKeepsItsNames(const std::wstring& path);

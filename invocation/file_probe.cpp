@@ -25,9 +25,11 @@ TOpenAnswer TSystemFileProbe::OpenForReading(const std::wstring& path) {
 }
 
 bool FileExists(const std::wstring& fullPath, IFileProbe& probe) {
-  // A path of MAX_PATH units or more is refused by all three calls unless it
-  // comes in "\\?\" form; Wine does not enforce the limit, Windows does.
-  const std::wstring path = ExtendedLengthPath(fullPath);
+  // The prefixed form at every length, so that one tree is judged one way:
+  // a path of MAX_PATH units or more is refused by all three calls without
+  // it (Wine does not enforce the limit, Windows does), and a shorter one
+  // would lose the trailing dots and blanks of its names to normalisation.
+  const std::wstring path = ExtendedPath(fullPath);
   const TAttributeAnswer query = probe.QueryAttributes(path);
   if (!query.Succeeded) {
     switch (query.Error) {

@@ -41,6 +41,8 @@ public:
   TOpenAnswer OpenForReading(const std::wstring& path) override;
 };
 
-// probe is asked about fullPath in "\\?\" form when it is too long for the
-// plain form (see extended_path.h).
+// probe is asked about fullPath in "\\?\" form at every length, when it names
+// a drive or a server (see extended_path.h); the path is full and canonical,
+// as GetModuleFileNameW gives it, so it needs none of the plain form's
+// normalisation.
 bool FileExists(const std::wstring& fullPath, IFileProbe& probe);

@@ -22,14 +22,25 @@ std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
-  if (fullPath.size() <= kLongestPlainPath) return fullPath;
-  const std::optional<std::wstring> shortPath = lookup.ShortPath(ExtendedLengthPath(fullPath));
-  if (!shortPath || shortPath->empty()) return fullPath;
-  std::wstring plain = WithoutExtendedPrefix(*shortPath);
-  // Still too long, or a form the shell cannot take: the full path at least
-  // lets Windows' message name the file the user knows.
-  if (plain.size() > kLongestPlainPath || plain.compare(0, 4, L"\\\\?\\") == 0) return fullPath;
-  return plain;
+  // The own path comes in "\\?\" form when the program was started in it;
+  // the shell takes only the plain form, and that one whenever it is short
+  // enough and names the same file. A name ending in a dot or a blank, which
+  // only the prefixed form reaches, would lose it, and the shell would start
+  // its twin without it: the short form has no such names.
+  std::wstring plain = WithoutExtendedPrefix(fullPath);
+  const bool plainIsExact = PlainFormKeepsItsNames(plain);
+  if (plainIsExact && plain.size() <= kLongestPlainPath) return plain;
+  // When there is no form the shell takes, the full path at least lets
+  // Windows' message name the file the user knows; in "\\?\" form when the
+  // plain one would name another file, as the shell then starts nothing.
+  std::wstring untaken = plainIsExact ? plain : ExtendedPath(plain);
+  const std::optional<std::wstring> shortPath = lookup.ShortPath(ExtendedPath(plain));
+  if (!shortPath || shortPath->empty()) return untaken;
+  std::wstring plainShort = WithoutExtendedPrefix(*shortPath);
+  if (plainShort.size() > kLongestPlainPath || plainShort.compare(0, 4, L"\\\\?\\") == 0 ||
+      !PlainFormKeepsItsNames(plainShort))
+    return untaken;
+  return plainShort;
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath) {

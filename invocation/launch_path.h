@@ -1,8 +1,9 @@
 #pragma once
 // Which path the shell is handed for the renamed program. The shell takes no
-// "\\?\" paths, so a path too long for the plain form is handed on in its
-// short (8.3) form when the volume keeps short names, and unchanged
-// otherwise, in which case Windows itself reports that it cannot start it.
+// "\\?\" paths, so a path comes without the prefix, and one too long for the
+// plain form is handed on in its short (8.3) form when the volume keeps short
+// names, and in plain form otherwise, in which case Windows itself reports
+// that it cannot start it.
 #include <optional>
 #include <string>
 
@@ -22,7 +23,11 @@ public:
   std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) override;
 };
 
-// fullPath itself when it is short enough for the shell; else its short
-// form if that is, and fullPath again if not.
+// fullPath in plain form ("\\?\" taken off, see WithoutExtendedPrefix) when
+// that is short enough for the shell and names the same file; else its short
+// form if that is, and the plain form again if not. A path whose plain form
+// would name another file (a name ending in a dot or a blank) and has no
+// short form, and a path with no plain form, such as a volume name, come
+// back unchanged.
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup);
 std::wstring LaunchPath(const std::wstring& fullPath);

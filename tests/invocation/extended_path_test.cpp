@@ -44,6 +44,35 @@ TEST(ExtendedLengthPath, Table) {
   }
 }
 
+TEST(ExtendedPath, PrefixesFullPathsOfEveryLength) {
+  const std::wstring drive259 = DrivePathOfLength(259), unc259 = UncPathOfLength(259);
+  const std::wstring drive300 = DrivePathOfLength(300);
+  const std::wstring prefixed = kPrefix + L"C:\\Apps\\Tool-Renamed.exe";
+  struct Case {
+    const char* name;
+    std::wstring in, want;
+  };
+  const Case cases[] = {
+      {"empty", L"", L""},
+      {"short drive path", L"C:\\Apps\\Tool-Renamed.exe", kPrefix + L"C:\\Apps\\Tool-Renamed.exe"},
+      {"name with a trailing dot", L"C:\\abc.\\Tool-Renamed.exe", kPrefix + L"C:\\abc.\\Tool-Renamed.exe"},
+      {"drive root", L"C:\\", kPrefix + L"C:\\"},
+      {"drive path of 259 units", drive259, kPrefix + drive259},
+      {"drive path of 300 units", drive300, kPrefix + drive300},
+      {"short UNC path", L"\\\\server\\share\\Tool-Renamed.exe", L"\\\\?\\UNC\\server\\share\\Tool-Renamed.exe"},
+      {"UNC path of 259 units", unc259, L"\\\\?\\UNC\\" + unc259.substr(2)},
+      {"already prefixed", prefixed, prefixed},
+      {"device namespace", L"\\\\.\\C:\\x", L"\\\\.\\C:\\x"},
+      {"root-relative", L"\\Tool-Renamed.exe", L"\\Tool-Renamed.exe"},
+      {"drive-relative", L"C:Tool-Renamed.exe", L"C:Tool-Renamed.exe"},
+      {"relative", L"Apps\\Tool-Renamed.exe", L"Apps\\Tool-Renamed.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, ExtendedPath(c.in));
+  }
+}
+
 TEST(WithoutExtendedPrefix, Table) {
   struct Case {
     const char* name;
@@ -61,6 +90,33 @@ TEST(WithoutExtendedPrefix, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, WithoutExtendedPrefix(c.in));
+  }
+}
+
+TEST(PlainFormKeepsItsNames, Table) {
+  struct Case {
+    const char* name;
+    std::wstring path;
+    bool want;
+  };
+  const Case cases[] = {
+      {"ordinary path", L"C:\\Apps\\Tool-Renamed.exe", true},
+      {"dots inside names", L"C:\\my.apps\\a.b.c", true},
+      {"blanks inside names", L"C:\\Program Files\\My Tool.exe", true},
+      {"blank at the start of a name", L"C:\\ Apps\\x", true},
+      {"drive root", L"C:\\", true},
+      {"UNC", L"\\\\server\\share\\x", true},
+      {"empty", L"", true},
+      {"folder ending in a dot", L"C:\\abc.\\x", false},
+      {"folder ending in a blank", L"C:\\abc \\x", false},
+      {"file name ending in a dot", L"C:\\Apps\\Tool.", false},
+      {"file name ending in a blank", L"C:\\Apps\\Tool.exe ", false},
+      {"first folder", L"C:\\a.\\b\\c", false},
+      {"a lone dot", L"C:\\.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
   }
 }
 

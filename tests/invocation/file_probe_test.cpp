@@ -110,14 +110,15 @@ TEST(FileExistsDecision_RecordedSeam, Table) {
     EXPECT_EQ(1, probe.AttributeCalls);
     EXPECT_EQ(c.findCalls, probe.FindCalls);
     EXPECT_EQ(c.openCalls, probe.OpenCalls);
-    for (const std::wstring& asked : probe.Paths) EXPECT_EQ(L"C:\\Apps\\Tool-Renamed.exe", asked);
+    for (const std::wstring& asked : probe.Paths) EXPECT_EQ(L"\\\\?\\C:\\Apps\\Tool-Renamed.exe", asked);
   }
 }
 
 // Windows refuses a path of MAX_PATH units or more in all three calls unless
-// it comes in "\\?\" form; Wine does not, so only recorded answers show
-// which form each call was given.
-TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormFrom260Units) {
+// it comes in "\\?\" form, and normalises a shorter plain one (trailing dots
+// and blanks of names dropped); Wine does not enforce the limit, so only
+// recorded answers show that each call gets the one form at every length.
+TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormAtEveryLength) {
   struct TPathCase {
     const char* name;
     std::wstring path, asked;
@@ -125,12 +126,19 @@ TEST(FileExistsPathForm_RecordedSeam, EveryCallGetsTheExtendedFormFrom260Units) 
   const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);
   const std::wstring unc259 = UncPathOfLength(259), unc260 = UncPathOfLength(260);
   const std::wstring prefixed = L"\\\\?\\" + DrivePathOfLength(300);
+  const std::wstring prefixedShort = L"\\\\?\\C:\\abc.\\Tool-Renamed.exe";
   const TPathCase paths[] = {
-      {"drive path of 259 units", drive259, drive259},
+      {"short drive path", L"C:\\Apps\\Tool-Renamed.exe", L"\\\\?\\C:\\Apps\\Tool-Renamed.exe"},
+      {"short path through a folder with a trailing dot", L"C:\\abc.\\Tool-Renamed.exe",
+       L"\\\\?\\C:\\abc.\\Tool-Renamed.exe"},
+      {"drive path of 259 units", drive259, L"\\\\?\\" + drive259},
       {"drive path of 260 units", drive260, L"\\\\?\\" + drive260},
-      {"UNC path of 259 units", unc259, unc259},
+      {"short UNC path", L"\\\\server\\share\\Tool-Renamed.exe", L"\\\\?\\UNC\\server\\share\\Tool-Renamed.exe"},
+      {"UNC path of 259 units", unc259, L"\\\\?\\UNC\\" + unc259.substr(2)},
       {"UNC path of 260 units", unc260, L"\\\\?\\UNC\\" + unc260.substr(2)},
       {"path already in extended form", prefixed, prefixed},
+      {"short path already in extended form", prefixedShort, prefixedShort},
+      {"no drive or server to carry the prefix", L"\\Tool-Renamed.exe", L"\\Tool-Renamed.exe"},
   };
   struct TBranch {
     const char* name;

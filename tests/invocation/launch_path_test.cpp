@@ -25,7 +25,8 @@ TEST(LaunchPath_ShortNameSeam, Table) {
   const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);
   const std::wstring drive267 = DrivePathOfLength(267);
   const std::wstring unc259 = UncPathOfLength(259), unc260 = UncPathOfLength(260);
-  const std::wstring prefixedShort = L"\\\\?\\C:\\Apps\\Tool-Renamed.exe";
+  const std::wstring x = L"\\\\?\\";
+  const std::wstring prefixedShort = x + L"C:\\Apps\\Tool-Renamed.exe";
   const std::wstring driveShort = L"C:\\Apps\\PPPPPP~1\\TOOL-R~1.EXE";
   const std::wstring uncShort = L"\\\\server\\share\\PPPPPP~1\\TOOL-R~1.EXE";
   const std::wstring tooLongShort = PathOfLength(L"C:\\", 260, L"\\TOOL-R~1.EXE");
@@ -40,7 +41,38 @@ TEST(LaunchPath_ShortNameSeam, Table) {
       {"short path is handed on as it is", L"C:\\Apps\\Tool-Renamed.exe", L"C:\\X", L"C:\\Apps\\Tool-Renamed.exe", {}},
       {"259 units: unchanged, no lookup", drive259, L"C:\\X", drive259, {}},
       {"259-unit UNC path: unchanged, no lookup", unc259, L"\\\\s\\x", unc259, {}},
-      {"already in \\\\?\\ form but short: unchanged", prefixedShort, L"C:\\X", prefixedShort, {}},
+      {"\\\\?\\ form, plain form short: the plain form, no lookup", prefixedShort, L"C:\\X",
+       L"C:\\Apps\\Tool-Renamed.exe", {}},
+      {"\\\\?\\UNC form, plain form short: the plain form, no lookup", L"\\\\?\\UNC\\server\\share\\Tool-Renamed.exe",
+       L"C:\\X", L"\\\\server\\share\\Tool-Renamed.exe", {}},
+      {"\\\\?\\ form, plain form of 259 units: the plain form, no lookup", x + drive259, L"C:\\X", drive259, {}},
+      {"\\\\?\\UNC form, plain form of 259 units: the plain form, no lookup", L"\\\\?\\UNC" + unc259.substr(1),
+       L"C:\\X", unc259, {}},
+      {"\\\\?\\ form, plain form of 260 units: short name", x + drive260, x + driveShort, driveShort,
+       {x + drive260}},
+      {"\\\\?\\UNC form, plain form of 260 units: short name", L"\\\\?\\UNC" + unc260.substr(1),
+       L"\\\\?\\UNC" + uncShort.substr(1), uncShort, {L"\\\\?\\UNC" + unc260.substr(1)}},
+      {"\\\\?\\ form, lookup fails: the plain form", x + drive260, std::nullopt, drive260, {x + drive260}},
+      {"\\\\?\\ form, short form still too long: the plain form", x + drive267, x + tooLongShort, drive267,
+       {x + drive267}},
+      {"\\\\?\\ form through a folder ending in a dot: short name, though short", x + L"C:\\abc.\\Tool-Renamed.exe",
+       x + L"C:\\ABC~1\\TOOL-R~1.EXE", L"C:\\ABC~1\\TOOL-R~1.EXE", {x + L"C:\\abc.\\Tool-Renamed.exe"}},
+      {"\\\\?\\ form of a name ending in a blank: short name, though short", x + L"C:\\Apps\\Tool-Renamed.exe ",
+       x + L"C:\\Apps\\TOOL-R~1.EXE", L"C:\\Apps\\TOOL-R~1.EXE", {x + L"C:\\Apps\\Tool-Renamed.exe "}},
+      {"\\\\?\\UNC form through a folder ending in a dot: short name", L"\\\\?\\UNC\\server\\share\\abc.\\T.exe",
+       L"\\\\?\\UNC\\server\\share\\ABC~1\\T.exe", L"\\\\server\\share\\ABC~1\\T.exe",
+       {L"\\\\?\\UNC\\server\\share\\abc.\\T.exe"}},
+      {"name ending in a dot, lookup fails: kept in \\\\?\\ form", x + L"C:\\abc.\\Tool-Renamed.exe", std::nullopt,
+       x + L"C:\\abc.\\Tool-Renamed.exe", {x + L"C:\\abc.\\Tool-Renamed.exe"}},
+      {"name ending in a dot, no short names on the volume: kept in \\\\?\\ form", x + L"C:\\abc.\\Tool-Renamed.exe",
+       x + L"C:\\abc.\\Tool-Renamed.exe", x + L"C:\\abc.\\Tool-Renamed.exe", {x + L"C:\\abc.\\Tool-Renamed.exe"}},
+      {"name ending in a dot at 260 units, lookup fails: kept in \\\\?\\ form", x + PathOfLength(L"C:\\abc.\\", 260, L"\\T.exe"),
+       std::nullopt, x + PathOfLength(L"C:\\abc.\\", 260, L"\\T.exe"), {x + PathOfLength(L"C:\\abc.\\", 260, L"\\T.exe")}},
+      {"plain form of a name ending in a dot: the \\\\?\\ form is looked up", L"C:\\Apps\\Tool-Renamed.",
+       x + L"C:\\Apps\\TOOL-R~1", L"C:\\Apps\\TOOL-R~1", {x + L"C:\\Apps\\Tool-Renamed."}},
+      {"dot inside a name is kept", x + L"C:\\my.apps\\Tool-Renamed.exe", L"C:\\X", L"C:\\my.apps\\Tool-Renamed.exe", {}},
+      {"volume name has no plain form: unchanged, no lookup", L"\\\\?\\Volume{0}\\Tool-Renamed.exe", L"C:\\X",
+       L"\\\\?\\Volume{0}\\Tool-Renamed.exe", {}},
       {"260 units, short name available", drive260, L"\\\\?\\" + driveShort, driveShort, {L"\\\\?\\" + drive260}},
       {"267 units, short name available", drive267, L"\\\\?\\" + driveShort, driveShort, {L"\\\\?\\" + drive267}},
       {"260-unit UNC path, short name available", unc260, L"\\\\?\\UNC" + uncShort.substr(1), uncShort,

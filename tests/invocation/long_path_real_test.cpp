@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "extended_path.h"
 #include "file_probe.h"
@@ -15,6 +16,16 @@
 #include "unique_handle.h"
 
 namespace {
+
+// The short form as GetShortPathNameW writes it into a buffer big enough for
+// any path: what it answers is the length written, without the terminator.
+std::wstring ShortFormInOneCall(const std::wstring& extendedPath) {
+  std::wstring buffer(32768, L'\0');
+  const DWORD written = ::GetShortPathNameW(extendedPath.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (written == 0 || written >= buffer.size()) return {};
+  buffer.resize(written);
+  return buffer;
+}
 
 class RealLongPaths : public ::testing::Test {
 protected:
@@ -87,10 +98,74 @@ TEST_F(RealLongPaths, LaunchPathOfA267UnitFileIsAShortFormOfTheSameFile) {
   const std::optional<std::wstring> shortForm = lookup.ShortPath(ExtendedLengthPath(TargetPath()));
   ASSERT_TRUE(shortForm.has_value()) << "the lookup failed on a file that is there";
   if (WithoutExtendedPrefix(*shortForm) == TargetPath()) GTEST_SKIP() << "this volume keeps no short names";
+  // The string itself, not only the file it names: a buffer left uncut keeps
+  // the terminator as one unit more, which still opens the same file.
+  const std::wstring oneCall = ShortFormInOneCall(ExtendedLengthPath(TargetPath()));
+  ASSERT_FALSE(oneCall.empty());
+  EXPECT_EQ(oneCall, *shortForm);
   const std::wstring launch = LaunchPath(TargetPath());
+  EXPECT_EQ(WithoutExtendedPrefix(oneCall), launch);
   EXPECT_LE(launch.size(), kLongestPlainPath);
   EXPECT_NE(0u, launch.compare(0, 4, L"\\\\?\\")) << testing::PrintToString(launch);
   EXPECT_TRUE(SameFile(TargetPath(), launch)) << testing::PrintToString(launch);
+}
+
+// A file whose short form is exactly the longest plain path: folders whose
+// names are valid short names (so the short form keeps them as they are)
+// bring the short form of a long-named file to 259 units, while its full path
+// is far beyond that. That short form is the one the shell must get.
+class RealShortFormAtTheLimit : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FRoot = MakeTempFolder(L"varnel-limit");
+    ASSERT_FALSE(FRoot.empty());
+  }
+  void TearDown() override {
+    for (auto it = FMade.rbegin(); it != FMade.rend(); ++it) {
+      if (!::DeleteFileW(it->c_str())) ::RemoveDirectoryW(it->c_str());
+    }
+    ::RemoveDirectoryW(FRoot.c_str());
+  }
+  void MakeFile(const std::wstring& path) {
+    FMade.push_back(ExtendedLengthPath(path));
+    const TFileHandle f(::CreateFileW(FMade.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(f.Valid()) << ::GetLastError();
+  }
+  void MakeFolder(const std::wstring& path) {
+    FMade.push_back(ExtendedLengthPath(path));
+    ASSERT_TRUE(::CreateDirectoryW(FMade.back().c_str(), nullptr)) << ::GetLastError();
+  }
+  std::wstring FRoot;
+
+private:
+  std::vector<std::wstring> FMade;
+};
+
+TEST_F(RealShortFormAtTheLimit, ShortFormOf259UnitsIsHandedOn) {
+  const std::wstring name = std::wstring(200, L'n') + L"-Renamed.exe";
+  // How long the short form is with the file straight in the root.
+  MakeFile(FRoot + name);
+  const std::wstring direct = WithoutExtendedPrefix(ShortFormInOneCall(ExtendedLengthPath(FRoot + name)));
+  ASSERT_FALSE(direct.empty());
+  if (direct == FRoot + name) GTEST_SKIP() << "this volume keeps no short names";
+  ASSERT_LT(direct.size() + 2, kLongestPlainPath);
+  // Folders of up to 8 lower-case letters make up the rest, each adding its
+  // name and a backslash to both forms.
+  size_t missing = kLongestPlainPath - direct.size();
+  std::wstring dir = FRoot;
+  while (missing > 0) {
+    const size_t step = missing > 10 ? 9 : missing == 10 ? 5 : missing;
+    dir += std::wstring(step - 1, L'd') + L"\\";
+    MakeFolder(dir);
+    missing -= step;
+  }
+  const std::wstring target = dir + name;
+  MakeFile(target);
+  const std::wstring shortForm = WithoutExtendedPrefix(ShortFormInOneCall(ExtendedLengthPath(target)));
+  ASSERT_EQ(kLongestPlainPath, shortForm.size()) << testing::PrintToString(shortForm);
+  ASSERT_GT(target.size(), kLongestPlainPath);
+  EXPECT_EQ(shortForm, LaunchPath(target));
 }
 
 TEST_F(RealLongPaths, ShortNameLookupOfAMissingFileFails) {

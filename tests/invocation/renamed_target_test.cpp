@@ -49,21 +49,36 @@ TEST(GetRenamedTarget, NamesAndPaths) {
   struct Case {
     const char* name;
     std::wstring own, fileName, fullPath;
+    std::wstring asked;  // the path the existence test is given
   };
+  const std::wstring x = L"\\\\?\\";
   const Case cases[] = {
-      {"plain", L"C:\\Apps\\Tool.exe", L"Tool-Renamed.exe", L"C:\\Apps\\Tool-Renamed.exe"},
-      {"only the last dot counts", L"C:\\Apps\\my.tool.exe", L"my.tool-Renamed.exe", L"C:\\Apps\\my.tool-Renamed.exe"},
-      {"no extension", L"C:\\Apps\\Tool", L"Tool-Renamed", L"C:\\Apps\\Tool-Renamed"},
-      {"only a dot at the front", L"C:\\Apps\\.exe", L"-Renamed.exe", L"C:\\Apps\\-Renamed.exe"},
-      {"trailing dot", L"C:\\Apps\\Tool.", L"Tool-Renamed.", L"C:\\Apps\\Tool-Renamed."},
-      {"case carried over", L"C:\\Apps\\tOoL.ExE", L"tOoL-Renamed.ExE", L"C:\\Apps\\tOoL-Renamed.ExE"},
+      {"plain", L"C:\\Apps\\Tool.exe", L"Tool-Renamed.exe", L"C:\\Apps\\Tool-Renamed.exe",
+       x + L"C:\\Apps\\Tool-Renamed.exe"},
+      {"only the last dot counts", L"C:\\Apps\\my.tool.exe", L"my.tool-Renamed.exe", L"C:\\Apps\\my.tool-Renamed.exe",
+       x + L"C:\\Apps\\my.tool-Renamed.exe"},
+      {"no extension", L"C:\\Apps\\Tool", L"Tool-Renamed", L"C:\\Apps\\Tool-Renamed", x + L"C:\\Apps\\Tool-Renamed"},
+      {"only a dot at the front", L"C:\\Apps\\.exe", L"-Renamed.exe", L"C:\\Apps\\-Renamed.exe",
+       x + L"C:\\Apps\\-Renamed.exe"},
+      {"trailing dot", L"C:\\Apps\\Tool.", L"Tool-Renamed.", L"C:\\Apps\\Tool-Renamed.", x + L"C:\\Apps\\Tool-Renamed."},
+      {"case carried over", L"C:\\Apps\\tOoL.ExE", L"tOoL-Renamed.ExE", L"C:\\Apps\\tOoL-Renamed.ExE",
+       x + L"C:\\Apps\\tOoL-Renamed.ExE"},
       {"started as the renamed one", L"C:\\Apps\\Tool-Renamed.exe", L"Tool-Renamed-Renamed.exe",
-       L"C:\\Apps\\Tool-Renamed-Renamed.exe"},
-      {"dot in the folder only", L"C:\\my.apps\\Tool", L"Tool-Renamed", L"C:\\my.apps\\Tool-Renamed"},
-      {"no directory becomes a lone backslash", L"Tool.exe", L"Tool-Renamed.exe", L"\\Tool-Renamed.exe"},
-      {"drive-relative keeps its colon", L"C:Tool.exe", L"Tool-Renamed.exe", L"C:\\Tool-Renamed.exe"},
-      {"forward slash belongs to the name", L"C:\\a/b.c/Tool", L"a/b-Renamed.c/Tool", L"C:\\a/b-Renamed.c/Tool"},
-      {"non-ASCII", L"C:\\\x00C4pps\\\x0416.exe", L"\x0416-Renamed.exe", L"C:\\\x00C4pps\\\x0416-Renamed.exe"},
+       L"C:\\Apps\\Tool-Renamed-Renamed.exe", x + L"C:\\Apps\\Tool-Renamed-Renamed.exe"},
+      {"dot in the folder only", L"C:\\my.apps\\Tool", L"Tool-Renamed", L"C:\\my.apps\\Tool-Renamed",
+       x + L"C:\\my.apps\\Tool-Renamed"},
+      {"own path in \\\\?\\ form keeps it", L"\\\\?\\C:\\abc.\\Tool.exe", L"Tool-Renamed.exe",
+       L"\\\\?\\C:\\abc.\\Tool-Renamed.exe", L"\\\\?\\C:\\abc.\\Tool-Renamed.exe"},
+      {"UNC", L"\\\\server\\share\\Tool.exe", L"Tool-Renamed.exe", L"\\\\server\\share\\Tool-Renamed.exe",
+       L"\\\\?\\UNC\\server\\share\\Tool-Renamed.exe"},
+      {"no directory becomes a lone backslash", L"Tool.exe", L"Tool-Renamed.exe", L"\\Tool-Renamed.exe",
+       L"\\Tool-Renamed.exe"},
+      {"drive-relative keeps its colon", L"C:Tool.exe", L"Tool-Renamed.exe", L"C:\\Tool-Renamed.exe",
+       x + L"C:\\Tool-Renamed.exe"},
+      {"forward slash belongs to the name", L"C:\\a/b.c/Tool", L"a/b-Renamed.c/Tool", L"C:\\a/b-Renamed.c/Tool",
+       x + L"C:\\a/b-Renamed.c/Tool"},
+      {"non-ASCII", L"C:\\\x00C4pps\\\x0416.exe", L"\x0416-Renamed.exe", L"C:\\\x00C4pps\\\x0416-Renamed.exe",
+       x + L"C:\\\x00C4pps\\\x0416-Renamed.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +89,7 @@ TEST(GetRenamedTarget, NamesAndPaths) {
     EXPECT_FALSE(target.Exists);
     // Exactly one existence test, on the full path.
     ASSERT_EQ(1u, probe.Asked.size());
-    EXPECT_EQ(c.fullPath, probe.Asked[0]);
+    EXPECT_EQ(c.asked, probe.Asked[0]);
   }
 }
 
