@@ -373,9 +373,10 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->FHandle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    // Windows 10 1607 does not know PerMonitorV2 and runs the exe per-monitor
-    // (v1), where the title bar and frame keep the system DPI unless this is
-    // asked for now, before the frame exists; 1703 and later scale them anyway.
+    // Should Windows 10 1607, which documents no PerMonitorV2, run the exe
+    // per-monitor (v1), the title bar and frame would keep the system DPI
+    // unless this is asked for now, before the frame exists. The call exists
+    // from 1607 on; PerMonitorV2 (1703 on) scales them anyway.
     if (DynApi().EnableNonClientDpiScaling) DynApi().EnableNonClientDpiScaling(window);
   }
   auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));

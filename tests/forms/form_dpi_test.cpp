@@ -216,8 +216,8 @@ BOOL WINAPI FakeEnableNonClientDpiScaling(HWND window) {
   return TRUE;
 }
 
-// Windows 10 1607 runs the exe per-monitor (v1): its frame scales only if the
-// window asks at WM_NCCREATE, before default processing gives it its caption.
+// Run per-monitor (v1), the exe's frame scales only if the window asks at
+// WM_NCCREATE, before default processing gives it its caption.
 TEST(FormDpi, AsksForNonClientScalingAtNcCreate_Seam) {
   TDynApiRestorer restore;
   gNonClientCalls.clear();

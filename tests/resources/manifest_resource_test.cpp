@@ -100,8 +100,8 @@ TEST_F(ManifestResource, DeclaresPerMonitorDpiAwareness) {
     const char* want;
   };
   const Case cases[] = {
-      {"dpiAware, per-monitor for Windows 8.1 up to 10 1607", kSettings2005, "dpiAware", "true/pm"},
-      {"dpiAwareness for Windows 10 1703 on", kSettings2016, "dpiAwareness", "PerMonitorV2"},
+      {"dpiAware, per-monitor for Windows 8.1 up to 10 1511", kSettings2005, "dpiAware", "true/pm"},
+      {"dpiAwareness, which 10 1607 on read in its place", kSettings2016, "dpiAwareness", "PerMonitorV2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
