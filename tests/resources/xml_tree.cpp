@@ -67,6 +67,16 @@ struct TPosition {
   }
 };
 
+// An element whose end tag is still to come. (cppcheck does not follow the
+// members through the vector's back(), where they are read.)
+struct TOpenElement {
+  // cppcheck-suppress unusedStructMember
+  TXmlElement* Element;
+  // cppcheck-suppress unusedStructMember
+  TPosition Start;
+  std::vector<std::string> Prefixes;  // the ones this element declares
+};
+
 // Turns XmlLite's stream of nodes into the tree. The reader checks the text;
 // this also refuses what the tree could not hold faithfully and Wine's reader
 // lets through or misreads where Windows' does not: an attribute given twice,
@@ -162,7 +172,7 @@ private:
 
   // Whether an open element declares the prefix.
   bool DeclaredAbove(const std::string& prefix) const {
-    return std::any_of(FOpen.begin(), FOpen.end(), [&](const TOpen& open) {
+    return std::any_of(FOpen.begin(), FOpen.end(), [&](const TOpenElement& open) {
       return std::find(open.Prefixes.begin(), open.Prefixes.end(), prefix) != open.Prefixes.end();
     });
   }
@@ -259,13 +269,8 @@ private:
   const std::size_t FLength;
   TXmlDocument& FDoc;
   std::string& FError;
-  struct TOpen {
-    TXmlElement* Element;
-    TPosition Start;
-    TPrefixes Prefixes;  // the ones this element declares
-  };
   // Only the innermost open element gets children, so these pointers stay valid.
-  std::vector<TOpen> FOpen;
+  std::vector<TOpenElement> FOpen;
   bool FHasRoot = false;
   std::size_t FNodes = 0;
 };
