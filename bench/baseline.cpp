@@ -1,15 +1,19 @@
 // The same window as Varnel's, written straight against the Windows API: no
-// form layer, no layout resource, no icon or version block. It is the floor
-// that the benchmark compares Varnel with, so it does only what the window
-// itself needs: scale to the DPI, create four controls, name the renamed
-// program, and run a message loop that handles Tab, Enter and Esc. The shell
-// is loaded at the first Start, as a program that wants to start fast would
-// load it: an import would be mapped, with its dependencies, before any code
-// runs.
+// form layer, no layout resource, no version block, and no C++ runtime. It is
+// the floor that the benchmark compares Varnel with, so it does only what the
+// window itself needs: load the icon, scale to the DPI, create four controls,
+// name the renamed program, and run a message loop that handles Tab, Enter
+// and Esc. The shell is loaded at the first Start, as a program that wants to
+// start fast would load it: an import would be mapped, with its dependencies,
+// before any code runs.
+//
+// Nothing here may pull in libstdc++: no std::wstring, no containers, no
+// exceptions, no thread-safe statics. The target is linked by the C driver,
+// which does not name libstdc++ at all, so a slip fails at link time instead
+// of quietly raising the floor. Text lives in blocks from the process heap.
 #include <windows.h>
 
-#include <cwchar>
-#include <string>
+#include <cstddef>
 
 #include "unique_handle.h"
 
@@ -21,6 +25,30 @@ struct TFontTraits {
   static void Close(HFONT h) noexcept { ::DeleteObject(h); }
 };
 using TFontHandle = TUnique<TFontTraits>;
+
+// A zero-terminated text in a block of the process heap.
+struct TTextTraits {
+  using type = wchar_t*;
+  static wchar_t* Invalid() noexcept { return nullptr; }
+  static void Close(wchar_t* text) noexcept { ::HeapFree(::GetProcessHeap(), 0, text); }
+};
+using TText = TUnique<TTextTraits>;
+
+// Room for length characters and the terminator. Windows' paths and an edit
+// control's text stay far below the cap, which keeps the size from wrapping.
+constexpr std::size_t KTextCap = 1u << 24;
+TText NewText(std::size_t length) {
+  if (length >= KTextCap) return TText();
+  return TText(static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), 0, (length + 1) * sizeof(wchar_t))));
+}
+
+// Copies count characters and returns the end of the copy.
+wchar_t* Put(wchar_t* to, const wchar_t* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  return to + count;
+}
+
+std::size_t Length(const wchar_t* text) { return static_cast<std::size_t>(::lstrlenW(text)); }
 
 constexpr int KDesignDpi = 96;
 constexpr int KClientWidth = 626;
@@ -42,7 +70,7 @@ struct TBaselineWindow {
   HWND Handle = nullptr;
   HWND Edit = nullptr;
   HWND Start = nullptr;
-  std::wstring ExeRenamed;
+  TText ExeRenamed;
   TFontHandle Font;
 };
 
@@ -54,10 +82,15 @@ using TGetDpiForWindow = UINT(WINAPI*)(HWND);
 using TAdjustWindowRectExForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 
 template <typename TFunction>
-TFunction UserProc(const char* name) {
+TFunction ProcFrom(HMODULE module, const char* name) {
   // Through void(*)(), which -Wcast-function-type accepts as the generic type.
-  const FARPROC proc = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  const FARPROC proc = ::GetProcAddress(module, name);
   return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(proc));
+}
+
+template <typename TFunction>
+TFunction UserProc(const char* name) {
+  return ProcFrom<TFunction>(::GetModuleHandleW(L"user32.dll"), name);
 }
 
 int WindowDpi(HWND window) {
@@ -80,28 +113,62 @@ SIZE FrameSize(int dpi) {
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
+// The exe's own path, in a block that grows until the path fits.
+TText OwnPath(std::size_t& length) {
+  for (std::size_t room = MAX_PATH;; room *= 2) {
+    TText path = NewText(room);
+    if (!path) return path;
+    const DWORD got = ::GetModuleFileNameW(nullptr, path.Get(), static_cast<DWORD>(room));
+    if (got == 0) return TText();
+    if (got < room) {
+      length = got;
       return path;
     }
-    path.resize(path.size() * 2);
   }
 }
 
-// The renamed program lies beside this one, with "-Renamed" before the extension.
-std::wstring RenamedPath(const std::wstring& own) {
-  const std::size_t nameStart = own.find_last_of(L"\\:") + 1;
-  std::size_t dot = own.find_last_of(L'.');
-  if (dot == std::wstring::npos || dot < nameStart) dot = own.size();
-  return own.substr(0, dot) + L"-Renamed" + own.substr(dot);
+// Where the file name starts: after the last backslash or drive colon.
+std::size_t NameStart(const wchar_t* path, std::size_t length) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (path[i] == L'\\' || path[i] == L':') start = i + 1;
+  }
+  return start;
 }
 
-bool FileExists(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+// The renamed program lies beside this one, with "-Renamed" before the extension.
+TText RenamedPath(const wchar_t* own, std::size_t length) {
+  const std::size_t nameStart = NameStart(own, length);
+  std::size_t dot = length;
+  for (std::size_t i = nameStart; i < length; ++i) {
+    if (own[i] == L'.') dot = i;
+  }
+  static constexpr wchar_t KInsert[] = L"-Renamed";
+  constexpr std::size_t KInsertLength = sizeof KInsert / sizeof KInsert[0] - 1;
+  TText renamed = NewText(length + KInsertLength);
+  if (!renamed) return renamed;
+  wchar_t* end = Put(renamed.Get(), own, dot);
+  end = Put(end, KInsert, KInsertLength);
+  end = Put(end, own + dot, length - dot);
+  *end = L'\0';
+  return renamed;
+}
+
+// "Start " and the renamed program's file name.
+TText StartCaption(const wchar_t* renamed) {
+  static constexpr wchar_t KPrefix[] = L"Start ";
+  constexpr std::size_t KPrefixLength = sizeof KPrefix / sizeof KPrefix[0] - 1;
+  const std::size_t length = Length(renamed);
+  const wchar_t* name = renamed + NameStart(renamed, length);
+  const std::size_t nameLength = Length(name);
+  TText caption = NewText(KPrefixLength + nameLength);
+  if (!caption) return caption;
+  *Put(Put(caption.Get(), KPrefix, KPrefixLength), name, nameLength) = L'\0';
+  return caption;
+}
+
+bool FileExists(const wchar_t* path) {
+  const DWORD attributes = ::GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -109,21 +176,25 @@ int TextWidth(HWND window, HFONT font, const wchar_t* text) {
   const HDC dc = ::GetDC(window);
   const HGDIOBJ previous = ::SelectObject(dc, font);
   SIZE extent{};
-  ::GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &extent);
+  ::GetTextExtentPoint32W(dc, text, ::lstrlenW(text), &extent);
   ::SelectObject(dc, previous);
   ::ReleaseDC(window, dc);
   return extent.cx;
 }
 
-void CreateChildren(TBaselineWindow& window) {
+bool CreateChildren(TBaselineWindow& window) {
   const int dpi = WindowDpi(window.Handle);
   const SIZE frame = FrameSize(dpi);
   ::SetWindowPos(window.Handle, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  window.ExeRenamed = RenamedPath(OwnPath());
-  const bool exists = FileExists(window.ExeRenamed);
-  const std::wstring startCaption =
-      L"Start " + window.ExeRenamed.substr(window.ExeRenamed.find_last_of(L"\\:") + 1);
+  std::size_t ownLength = 0;
+  const TText own = OwnPath(ownLength);
+  if (!own) return false;
+  window.ExeRenamed = RenamedPath(own.Get(), ownLength);
+  if (!window.ExeRenamed) return false;
+  const bool exists = FileExists(window.ExeRenamed.Get());
+  const TText startCaption = StartCaption(window.ExeRenamed.Get());
+  if (!startCaption) return false;
 
   const DWORD child = WS_CHILD | WS_VISIBLE;
   const TChildDesign designs[] = {
@@ -132,7 +203,7 @@ void CreateChildren(TBaselineWindow& window) {
       {L"BUTTON", KStartId, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 8, 56, 529, 25},
       {L"BUTTON", IDCANCEL, child | WS_TABSTOP | (exists ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), 0, 544, 56, 75, 25},
   };
-  const wchar_t* texts[] = {L"Commandline passed to this program", ::GetCommandLineW(), startCaption.c_str(), L"Exit"};
+  const wchar_t* texts[] = {L"Commandline passed to this program", ::GetCommandLineW(), startCaption.Get(), L"Exit"};
 
   window.Font.Reset(::CreateFontW(::MulDiv(KFontHeight, dpi, KDesignDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -153,42 +224,45 @@ void CreateChildren(TBaselineWindow& window) {
   window.Edit = created[1];
   window.Start = created[2];
   ::EnableWindow(window.Start, exists ? TRUE : FALSE);
+  return true;
 }
 
 using TShellExecuteW = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
-// Looked up once; later presses reuse it. A full path keeps the search out of
-// the folder the exe lies in.
+// Looked up at the first press; later presses reuse it. A full path keeps
+// the search out of the folder the exe lies in. The module stays loaded for
+// the life of the process, as ShellExecuteW's own threads may still use it.
+TShellExecuteW GShellExecute = nullptr;
+bool GShellLookedUp = false;
+
 TShellExecuteW ShellExecuteProc() {
-  static const TShellExecuteW proc = [] {
-    wchar_t folder[MAX_PATH + 1];
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return TShellExecuteW{};
-    const std::wstring path = std::wstring(folder, length) + L"\\shell32.dll";
-    const HMODULE shell32 = ::LoadLibraryW(path.c_str());
-    if (!shell32) return TShellExecuteW{};
-    const FARPROC found = ::GetProcAddress(shell32, "ShellExecuteW");
-    return reinterpret_cast<TShellExecuteW>(reinterpret_cast<void (*)()>(found));
-  }();
-  return proc;
+  if (GShellLookedUp) return GShellExecute;
+  GShellLookedUp = true;
+  static constexpr wchar_t KName[] = L"\\shell32.dll";
+  constexpr UINT KNameLength = sizeof KName / sizeof KName[0] - 1;
+  wchar_t path[MAX_PATH + 1 + KNameLength];
+  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  *Put(path + length, KName, KNameLength) = L'\0';
+  if (const HMODULE shell32 = ::LoadLibraryW(path)) GShellExecute = ProcFrom<TShellExecuteW>(shell32, "ShellExecuteW");
+  return GShellExecute;
 }
 
 void LaunchRenamed(const TBaselineWindow& window) {
   const TShellExecuteW shellExecute = ShellExecuteProc();
   if (!shellExecute) return;
   const int length = ::GetWindowTextLengthW(window.Edit);
-  std::wstring parameters(static_cast<std::size_t>(length) + 1, L'\0');
-  ::GetWindowTextW(window.Edit, parameters.data(), length + 1);
-  parameters.resize(static_cast<std::size_t>(length));
-  shellExecute(window.Handle, nullptr, window.ExeRenamed.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  const TText parameters = NewText(static_cast<std::size_t>(length));
+  if (!parameters) return;
+  parameters.Get()[::GetWindowTextW(window.Edit, parameters.Get(), length + 1)] = L'\0';
+  shellExecute(window.Handle, nullptr, window.ExeRenamed.Get(), parameters.Get(), nullptr, SW_SHOWNORMAL);
 }
 
 LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       GWindow.Handle = handle;
-      CreateChildren(GWindow);
-      return 0;
+      return CreateChildren(GWindow) ? 0 : -1;
     case DM_GETDEFID: {
       const WORD id = ::IsWindowEnabled(GWindow.Start) ? KStartId : IDCANCEL;
       return MAKELONG(id, DC_HASDEFID);
@@ -210,12 +284,21 @@ LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  // The same icon group as Varnel's, loaded by the same two calls: big and
+  // small at the system's sizes, shared, so never destroyed.
+  const HICON icon = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                                     ::GetSystemMetrics(SM_CYICON), LR_SHARED));
+  const HICON smallIcon = static_cast<HICON>(::LoadImageW(
+      instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+  windowClass.hIcon = icon;
+  windowClass.hIconSm = smallIcon;
   windowClass.lpszClassName = L"TBaselineWindow";
   if (!::RegisterClassExW(&windowClass)) return 1;
 

@@ -1,10 +1,12 @@
 // Measures what Varnel's window costs against the plain baseline window, the
-// floor for a window with the same four controls: time to a visible, painted,
-// idle window; private memory and peak working set at that moment; time from
-// WM_CLOSE to process exit. The two programs run in turn, so that drift in
-// the machine's load touches both alike, and each comparison is made within
-// one pair: the median of the pair-by-pair ratios, with an interval that
-// assumes nothing about how the ratios are distributed.
+// floor for a window with the same four controls, the same icon group and the
+// same manifest, written in plain Win32 without the C++ runtime (see
+// bench/baseline.cpp): time to a visible, painted, idle window; private
+// memory and peak working set at that moment; time from WM_CLOSE to process
+// exit. The two programs run in turn, so that drift in the machine's load
+// touches both alike, and each comparison is made within one pair: the
+// median of the pair-by-pair ratios, with an interval that assumes nothing
+// about how the ratios are distributed.
 //
 // With --trace it runs the traced build instead (the program compiled with
 // VARNEL_STARTUP_TRACE) and breaks its start-up down into the steps between
@@ -31,16 +33,18 @@ namespace {
 constexpr DWORD KWaitLimitMs = 30000;
 // About 0.3 s a pair under Wine, where one start-up takes 100 to 200 ms and
 // the ratio within a pair scatters by some 12 %. 1000 pairs narrow the
-// start-up interval to about +-1 % of the ratio, less than the margin that
-// the target leaves a program about as fast as the baseline, and take about
-// five minutes.
+// start-up interval to about +-1 % of the ratio, as narrow as the margin
+// that the start-up target leaves, and take about five minutes.
 constexpr int KDefaultPairs = 1000;
 constexpr int KRoughPairs = 100;
 constexpr int KDefaultTraceRuns = 200;
-constexpr double KStartupRatioTarget = 1.02;
-constexpr double KPrivateRatioTarget = 1.03;
-constexpr double KWorkingSetRatioTarget = 1.03;
-constexpr ULONGLONG KExeSizeTarget = 300 * 1024;
+constexpr double KStartupRatioTarget = 1.01;
+constexpr double KPrivateRatioTarget = 1.02;
+constexpr double KWorkingSetRatioTarget = 1.01;
+constexpr ULONGLONG KExeSizeTarget = 256 * 1024;
+// What the baseline is, printed with every comparison, since the ratios mean
+// little without it.
+constexpr const char* KFloor = "plain Win32, no C++ runtime, same icon group and manifest as Varnel";
 constexpr double KConfidence = 0.95;
 
 std::string Narrow(const std::wstring& text) {
@@ -405,6 +409,7 @@ int Compare(const std::wstring& varnelSource, const std::wstring& baselineSource
   }
 
   std::printf("Varnel against the plain baseline window: %d measured pairs after one warm-up pair\n", pairs);
+  std::printf("  floor: %s\n", KFloor);
   if (pairs < KRoughPairs) std::printf("  (fewer than %d pairs: the intervals are wide)\n", KRoughPairs);
   std::printf("  %-9s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
   PrintRow("Varnel", "start-up ms", varnelRuns.Startup);

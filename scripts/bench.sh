@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Compares the built Varnel.exe with the plain baseline window: start-up,
+# Compares the built Varnel.exe with the floor, a plain Win32 window without
+# the C++ runtime that carries the same icon group and manifest: start-up,
 # private memory, peak working set, close time and file size; or, with
 # --trace first, breaks the start-up of the traced build down step by step.
 # Runs inside with-wine.sh, which has the display, the prefix and a warmed
