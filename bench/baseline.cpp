@@ -48,7 +48,11 @@ wchar_t* Put(wchar_t* to, const wchar_t* from, std::size_t count) {
   return to + count;
 }
 
-std::size_t Length(const wchar_t* text) { return static_cast<std::size_t>(::lstrlenW(text)); }
+std::size_t Length(const wchar_t* text) {
+  std::size_t length = 0;
+  while (text[length] != L'\0') ++length;
+  return length;
+}
 
 constexpr int KDesignDpi = 96;
 constexpr int KClientWidth = 626;
@@ -176,7 +180,7 @@ int TextWidth(HWND window, HFONT font, const wchar_t* text) {
   const HDC dc = ::GetDC(window);
   const HGDIOBJ previous = ::SelectObject(dc, font);
   SIZE extent{};
-  ::GetTextExtentPoint32W(dc, text, ::lstrlenW(text), &extent);
+  ::GetTextExtentPoint32W(dc, text, static_cast<int>(Length(text)), &extent);
   ::SelectObject(dc, previous);
   ::ReleaseDC(window, dc);
   return extent.cx;

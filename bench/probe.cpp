@@ -333,8 +333,10 @@ void PrintRatio(const char* figure, const TEstimate& e) {
 
 const char* Verdict(bool met) { return met ? "met" : "missed"; }
 
+// Four decimals: the targets lie within a hundredth of the floor, where three
+// would print a missed target's margin as -0.000.
 void PrintRatioTarget(const char* figure, double target, const TEstimate& e) {
-  std::printf("  %-18s <= %.2fx: median %.3f, upper end %.3f, margin %+.3f: %s\n", figure, target, e.Median, e.High,
+  std::printf("  %-18s <= %.2fx: median %.4f, upper end %.4f, margin %+.4f: %s\n", figure, target, e.Median, e.High,
               target - e.High, Verdict(e.Enough && e.High <= target));
 }
 
