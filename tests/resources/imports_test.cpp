@@ -133,6 +133,7 @@ const TAllowed kAllowed[] = {
     {"user32.dll", "GetSysColor", kXp},
     {"user32.dll", "GetSysColorBrush", kXp},
     {"user32.dll", "GetSystemMetrics", kXp},
+    {"user32.dll", "GetWindow", kXp},
     {"user32.dll", "GetWindowLongW", kXp},
     {"user32.dll", "GetWindowTextLengthW", kXp},
     {"user32.dll", "GetWindowTextW", kXp},
