@@ -31,10 +31,11 @@ void TControl::SetDesign(const TBounds& bounds, TAnchors anchors, int tabOrder) 
   FTabOrder = tabOrder;
 }
 
-void TControl::CreateHandle(HWND parent, int id, HFONT font) {
+void TControl::CreateHandle(HWND parent, int id, HFONT font, const TBounds& bounds) {
+  const TBounds at = CreationBounds(parent, font, bounds);
   // The menu argument of a child window carries its control ID.
-  FHandle = ::CreateWindowExW(ExStyle(), WindowClass(), FInitialText.c_str(), WS_CHILD | WS_VISIBLE | Style(), 0, 0,
-                              0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  FHandle = ::CreateWindowExW(ExStyle(), WindowClass(), FInitialText.c_str(), WS_CHILD | WS_VISIBLE | Style(), at.Left,
+                              at.Top, at.Width, at.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               ::GetModuleHandleW(nullptr), nullptr);
   if (!FHandle) throw TLayoutError("cannot create the control " + Utf8(Name()));
   FontChanged(font);
@@ -55,21 +56,35 @@ void TLabel::SetCaption(const std::wstring& caption) {
   PlaceAt(FPlacedAt);
 }
 
-void TLabel::PlaceAt(const TBounds& bounds) {
-  FPlacedAt = bounds;
+namespace {
+
+// bounds with the width of caption on one line in font, and at least its
+// height; measured on window's device context.
+TBounds FittedToCaption(HWND window, HFONT font, const std::wstring& caption, const TBounds& bounds) {
   TBounds fitted = bounds;
-  const TWindowDC dc(Handle());
+  const TWindowDC dc(window);
   if (dc.Get()) {
-    const HGDIOBJ old =
-        ::SelectObject(dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(Handle(), WM_GETFONT, 0, 0)));
-    const std::wstring caption = WindowText();
+    const HGDIOBJ old = ::SelectObject(dc.Get(), font);
     RECT extent{0, 0, 0, 0};
     ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
     ::SelectObject(dc.Get(), old);
     fitted.Width = extent.right - extent.left;
     if (extent.bottom - extent.top > fitted.Height) fitted.Height = extent.bottom - extent.top;
   }
-  TControl::PlaceAt(fitted);
+  return fitted;
+}
+
+}  // namespace
+
+TBounds TLabel::CreationBounds(HWND parent, HFONT font, const TBounds& bounds) {
+  FPlacedAt = bounds;
+  return FittedToCaption(parent, font, InitialText(), bounds);
+}
+
+void TLabel::PlaceAt(const TBounds& bounds) {
+  FPlacedAt = bounds;
+  const auto font = reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
+  TControl::PlaceAt(FittedToCaption(Handle(), font, WindowText(), bounds));
 }
 
 void TEdit::HandleCreated() {

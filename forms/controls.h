@@ -38,7 +38,9 @@ public:
   void SetDesign(const TBounds& bounds, TAnchors anchors, int tabOrder);
   void SetInitialText(std::wstring text) { FInitialText = std::move(text); }
 
-  void CreateHandle(HWND parent, int id, HFONT font);
+  // Creates the window at its place, bounds as the form's anchor layout
+  // computes them, so that it need not be moved once it exists.
+  void CreateHandle(HWND parent, int id, HFONT font, const TBounds& bounds);
   // Bounds computed by the form's anchor layout, in pixels.
   virtual void PlaceAt(const TBounds& bounds);
   virtual void FontChanged(HFONT font);
@@ -48,6 +50,10 @@ protected:
   virtual DWORD Style() const = 0;
   virtual DWORD ExStyle() const { return 0; }
   virtual void HandleCreated() {}
+  // Where the window is created when the layout places it at bounds, its text
+  // and font not yet set on any window.
+  virtual TBounds CreationBounds(HWND /*parent*/, HFONT /*font*/, const TBounds& bounds) { return bounds; }
+  const std::wstring& InitialText() const { return FInitialText; }
 
   TForm& Form() const { return *FForm; }
 
@@ -72,6 +78,7 @@ public:
 protected:
   const wchar_t* WindowClass() const override { return L"STATIC"; }
   DWORD Style() const override { return SS_LEFTNOWORDWRAP; }
+  TBounds CreationBounds(HWND parent, HFONT font, const TBounds& bounds) override;
 
 private:
   TBounds FPlacedAt;

@@ -187,17 +187,18 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
     const int id = (button && button->Cancel()) ? IDCANCEL : nextId++;
     // FControls holds no null; the analyzer takes a null dynamic_cast result
     // to mean that the control itself may be null.
-    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage)
-    control->CreateHandle(FHandle, id, FFont.Get());
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage,clang-analyzer-core.NonNullParamChecker)
+    control->CreateHandle(FHandle, id, FFont.Get(), PlacedBounds(*control));
   }
-  STARTUP_MARK("form: four controls created");
+  STARTUP_MARK("form: four controls created in place, label measured");
   // The dialog manager tabs in z-order, so z-order follows the tab order.
+  // Children are created at the bottom of it, so a layout written in tab
+  // order is in order already, and a control is moved only when it is not.
   for (std::size_t i = 1; i < FTabOrder.size(); ++i)
-    ::SetWindowPos(FTabOrder[i]->Handle(), FTabOrder[i - 1]->Handle(), 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (::GetWindow(FTabOrder[i - 1]->Handle(), GW_HWNDNEXT) != FTabOrder[i]->Handle())
+      ::SetWindowPos(FTabOrder[i]->Handle(), FTabOrder[i - 1]->Handle(), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   STARTUP_MARK("form: z-order follows the tab order");
-  LayoutControls();
-  STARTUP_MARK("form: controls placed, label measured");
   SyncDefaultFrame();
   STARTUP_MARK("form: default button framed");
 }
@@ -268,8 +269,7 @@ void TForm::ApplyDpi(int dpi) {
     if (control->Handle()) control->FontChanged(FFont.Get());
 }
 
-void TForm::LayoutControls() {
-  if (!FHandle) return;
+TBounds TForm::PlacedBounds(const TControl& control) const {
   RECT client{};
   ::GetClientRect(FHandle, &client);
   const TExtent now{client.right, client.bottom};
@@ -277,9 +277,13 @@ void TForm::LayoutControls() {
   const TExtent design = designSize != FLayout.Form.Properties.end()
                              ? TExtent{designSize->second.First, designSize->second.Second}
                              : TExtent{FLayout.Form.Integer(L"ClientWidth", 0), FLayout.Form.Integer(L"ClientHeight", 0)};
+  return AnchoredBounds(control.DesignBounds(), control.Anchors(), design, now, FDpi);
+}
+
+void TForm::LayoutControls() {
+  if (!FHandle) return;
   for (TControl* control : FControls)
-    if (control->Handle())
-      control->PlaceAt(AnchoredBounds(control->DesignBounds(), control->Anchors(), design, now, FDpi));
+    if (control->Handle()) control->PlaceAt(PlacedBounds(*control));
 }
 
 void TForm::FocusFirstControl() {

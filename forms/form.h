@@ -78,6 +78,8 @@ private:
 
   void ApplyDpi(int dpi);
   void LayoutControls();
+  // The anchor layout's bounds for control in the client area as it is now.
+  TBounds PlacedBounds(const TControl& control) const;
   void FocusFirstControl();
   // Back to the control that had the focus when the window was last active.
   void RestoreFocus();

@@ -16,15 +16,24 @@
 // know (a kind, a property, a value of the wrong type or outside its list, a
 // repeated name or property) is a programming error: ParseLayout throws
 // TLayoutError naming the line.
+#include <exception>
 #include <map>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TLayoutError : public std::runtime_error {
+// Not a std::runtime_error: libstdc++ builds that one on its own string type,
+// whose prebuilt code would be linked into the exe whole, a quarter of it.
+// The message is shared, so that copying the exception, as a throw does,
+// cannot fail.
+class TLayoutError : public std::exception {
 public:
-  using std::runtime_error::runtime_error;
+  explicit TLayoutError(const std::string& message) : FMessage(std::make_shared<const std::string>(message)) {}
+  const char* what() const noexcept override { return FMessage->c_str(); }
+
+private:
+  std::shared_ptr<const std::string> FMessage;
 };
 
 enum class TValueKind { Integer, Boolean, String, Identifier, Set, Pair };

@@ -111,6 +111,20 @@ TEST(FormControls, BuiltFromTheLayout) {
   EXPECT_EQ(longText, form.ed_X->Text());
 }
 
+// Tab order comes from TabOrder, not from where a control is written: the
+// z-order, which the dialog manager tabs in, is rearranged when they differ.
+TEST(FormControls, TabOrderOutOfLayoutOrderRearrangesTheZOrder) {
+  std::wstring layout = kTestLayout;
+  layout.replace(layout.find(L"TabOrder = 0"), 12, L"TabOrder = 2");  // the field, written first, tabbed to last
+  layout.replace(layout.find(L"TabOrder = 2\n  Caption = \"Cancel\""), 12, L"TabOrder = 0");
+  TProbeForm form(layout);
+  form.BindAll();
+  // Cancel, Ok, field.
+  EXPECT_EQ(form.b_Ok->Handle(), ::GetNextDlgTabItem(form.Handle(), form.b_Cancel->Handle(), FALSE));
+  EXPECT_EQ(form.ed_X->Handle(), ::GetNextDlgTabItem(form.Handle(), form.b_Ok->Handle(), FALSE));
+  EXPECT_EQ(form.b_Cancel->Handle(), ::GetNextDlgTabItem(form.Handle(), form.ed_X->Handle(), FALSE));
+}
+
 TEST(FormControls, AnchorsFollowResizing) {
   TProbeForm form(kTestLayout);
   form.BindAll();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "checked.h"
@@ -108,13 +107,14 @@ TEST(StartsWithIgnoringCase, ComparesOnlyThePrefixLength) {
   EXPECT_FALSE(StartsWithIgnoringCase(std::wstring(L"a\0c", 3), L"abc"));
 }
 
-TEST(CheckedArithmetic, ThrowsInsteadOfWrapping) {
+// An overflow ends the whole process, so those cases run in a process of
+// their own (overflow_process_test.cpp); here, the results that fit.
+TEST(CheckedArithmetic, ComputesWhatFits) {
   EXPECT_EQ(7u, CheckedAdd(3, 4));
-  EXPECT_THROW(CheckedAdd(SIZE_MAX, 1), std::overflow_error);
-  EXPECT_THROW(CheckedAdd(1, SIZE_MAX), std::overflow_error);
   EXPECT_EQ(SIZE_MAX, CheckedAdd(SIZE_MAX - 1, 1));
-  EXPECT_THROW(CheckedToInt(static_cast<std::size_t>(INT_MAX) + 1), std::overflow_error);
+  EXPECT_EQ(SIZE_MAX, CheckedAdd(0, SIZE_MAX));
   EXPECT_EQ(INT_MAX, CheckedToInt(static_cast<std::size_t>(INT_MAX)));
+  EXPECT_EQ(0, CheckedToInt(0));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The built program's PE headers, parsed from the file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "exe_under_test.h"
 #include "pe_file.h"
 
@@ -63,6 +66,23 @@ TEST_F(PeHeaders, RelocationsKept) {
   EXPECT_NE(0u, relocs.VirtualAddress);
   EXPECT_GT(relocs.Size, sizeof(IMAGE_BASE_RELOCATION)) << "at least one block with entries";
   EXPECT_TRUE(Pe->AtRva(relocs.VirtualAddress, relocs.Size)) << "the directory lies in the file";
+}
+
+// Every section starts on a page of the file as well as of memory, so that
+// the loader can map it from the file: Wine reads a section that starts
+// elsewhere into private memory, and so the whole exe would count against
+// the process's private bytes.
+TEST_F(PeHeaders, SectionsStartOnFilePages) {
+  constexpr DWORD kPage = 0x1000;
+  EXPECT_EQ(kPage, Pe->OptionalHeader().SectionAlignment);
+  EXPECT_EQ(kPage, Pe->OptionalHeader().FileAlignment);
+  for (const IMAGE_SECTION_HEADER& section : Pe->Sections()) {
+    const char* const name = reinterpret_cast<const char*>(section.Name);
+    SCOPED_TRACE(std::string(name, strnlen(name, IMAGE_SIZEOF_SHORT_NAME)));
+    if (section.SizeOfRawData != 0) {
+      EXPECT_EQ(0u, section.PointerToRawData % kPage) << "at 0x" << std::hex << section.PointerToRawData;
+    }
+  }
 }
 
 }  // namespace
