@@ -116,10 +116,31 @@ def link_inputs(build):
     return link, [a for a in libraries if a.startswith("-l")], sorted(depfiles)
 
 
-def linked_files(build, link, rsp_libraries):
+def driver_command(link, compiler):
+    """The words that start the compiler driver in a link command: the driver
+    alone, or a launcher and the driver it is handed, which may run another."""
+    target = os.path.realpath(compiler)
+    for i, word in enumerate(link):
+        if word.startswith("-"):
+            break
+        if os.path.realpath(on_path(word)) == target:
+            return link[:i + 1]
+    raise BuildInfoError(f"the link command does not run {compiler}")
+
+
+def real_driver(driver):
+    """The driver that really runs behind a launcher, as it reports itself."""
+    _, err = run([*driver, "-v"])
+    match = re.search(r"^COLLECT_GCC=(\S+)", err, re.M)
+    if not match:
+        raise BuildInfoError(f"{' '.join(driver)} -v names no driver")
+    return on_path(match.group(1))
+
+
+def linked_files(build, link, driver, rsp_libraries):
     """Startup objects and libraries that the driver passes to the linker, and the linker's helpers."""
-    driver, flags, skip = link[0], [], False
-    for arg in link[1:]:
+    flags, skip = [], False
+    for arg in link[len(driver):]:
         if skip:
             skip = False
         elif arg == "-o":
@@ -128,11 +149,11 @@ def linked_files(build, link, rsp_libraries):
                                                          "-Wl,--no-whole-archive")):
             flags.append(arg)
     # -### prints the commands without running them; the inputs need not exist.
-    _, commands = run([driver, *flags, *rsp_libraries, "-###", "-o", "probe.exe", "probe.obj"], cwd=build)
+    _, commands = run([*driver, *flags, *rsp_libraries, "-###", "-o", "probe.exe", "probe.obj"], cwd=build)
     collect = next((shlex.split(line) for line in commands.splitlines()
                     if line.strip() and os.path.basename(shlex.split(line)[0]) == "collect2"), None)
     if collect is None:
-        raise BuildInfoError(f"{driver} -### shows no link step")
+        raise BuildInfoError(f"{' '.join(driver)} -### shows no link step")
     files = [("link-time optimiser", collect[0])]
     search, names = [], []
     for i, arg in enumerate(collect):
@@ -153,7 +174,7 @@ def linked_files(build, link, rsp_libraries):
             raise BuildInfoError(f"lib{name}.a is not in the linker's search path")
         files.append(("runtime and import libraries", path))
     for prog, label in (("ld", "linker"), ("lto-wrapper", "link-time optimiser"), ("lto1", "link-time optimiser")):
-        out, _ = run([driver, f"-print-prog-name={prog}"])
+        out, _ = run([*driver, f"-print-prog-name={prog}"])
         files.append((label, on_path(out.strip())))
     return files
 
@@ -174,19 +195,21 @@ def resource_preprocessor(windres):
 def used_files(root, build, cache):
     """(what it is, path) of every file outside the tree that shapes the zip's bytes."""
     cxx = compiler_settings(build, "CXX")
-    files = [("C++ compiler", cxx["CMAKE_CXX_COMPILER"])]
-    out, _ = run([cxx["CMAKE_CXX_COMPILER"], "-print-prog-name=cc1plus"])
+    link, rsp_libraries, depfiles = link_inputs(build)
+    # The target compiles and links through the same launcher, if it has one.
+    driver = driver_command(link, cxx["CMAKE_CXX_COMPILER"])
+    files = [("C++ compiler", real_driver(driver))]
+    out, _ = run([*driver, "-print-prog-name=cc1plus"])
     files.append(("C++ compiler", out.strip()))
-    out, _ = run([cxx["CMAKE_CXX_COMPILER"], "-print-prog-name=as"])
+    out, _ = run([*driver, "-print-prog-name=as"])
     files.append(("assembler", on_path(out.strip())))
 
-    link, rsp_libraries, depfiles = link_inputs(build)
     if any(path.endswith(".c.obj.d") for path in depfiles):
         c = compiler_settings(build, "C")
         files.append(("C compiler", c["CMAKE_C_COMPILER"]))
         out, _ = run([c["CMAKE_C_COMPILER"], "-print-prog-name=cc1"])
         files.append(("C compiler", out.strip()))
-    files += linked_files(build, link, rsp_libraries)
+    files += linked_files(build, link, driver, rsp_libraries)
     for key in ("CMAKE_AR", "CMAKE_RANLIB"):
         if cache.get(key):
             files.append(("archiver", cache[key]))
