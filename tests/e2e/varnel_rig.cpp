@@ -333,8 +333,8 @@ void TVarnelRig::HoldKey(WORD vk, int downs, bool release, size_t i) {
   auto stillHeld = [&](const char* before, int n) {
     const bool keyDown = !sync.Holds(vk) || KeyDownNow(vk);
     if (keyDown && sync.CanaryDown()) return true;
-    ADD_FAILURE() << "the system released the held key " << vk << " by itself before " << before << " "
-                  << n << " of " << downs << (keyDown ? " (the probe held beside it went up)" : "")
+    ADD_FAILURE() << "the system released the held key (virtual key " << vk << ") by itself before " << before
+                  << " " << n << " of " << downs << (keyDown ? " (the probe held beside it went up)" : "")
                   << ": the hold is broken, not Varnel's handling of it";
     return false;
   };
