@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "keymap_sync.h"
 #include "record_format.h"
 
 #ifndef BS_TYPEMASK
@@ -241,6 +242,9 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
+  TKeymapSync& sync = TKeymapSync::Get();
+  // The new window takes the focus as it opens.
+  if (!sync.RestPointer() || !sync.Expect()) return false;
   // Suspended until it may take the foreground: Windows lets a new process
   // activate its first window only with rights that this process hands on,
   // and only while this process holds them itself (Wine has no such rule).
@@ -269,7 +273,10 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
     ADD_FAILURE() << "no visible Tf_Varnel window within " << kPatience.count() << " ms";
     return false;
   }
-  return true;
+  if (!sync.Await(search.Found, "the window opened", kPatience)) return false;
+  // Opened over the pointer's resting place, the window had the pointer
+  // enter it as well, and that report may have been the one seen.
+  return sync.RestPointer();
 }
 
 bool TVarnelRig::StartQuoted(const std::wstring& params) {
@@ -278,6 +285,9 @@ bool TVarnelRig::StartQuoted(const std::wstring& params) {
 
 bool TVarnelRig::BringToFront(size_t i) {
   const HWND w = Window(i);
+  TKeymapSync& sync = TKeymapSync::Get();
+  const bool moves = ::GetForegroundWindow() != w;
+  if (moves && !sync.Expect()) return false;
   // Windows refuses SetForegroundWindow to a process that lacks the rights;
   // they may come with the next input or activation, so keep asking.
   const bool front = WaitUntil([&] {
@@ -290,6 +300,7 @@ bool TVarnelRig::BringToFront(size_t i) {
                   << " ms; in front is " << DescribeWindow(::GetForegroundWindow());
     return false;
   }
+  if (moves && !sync.Await(w, "bringing the window to the front", kPatience)) return false;
   // Activation sets the focus inside the window's own thread; wait for it.
   if (!WaitUntil([&] { return FocusedControl(i) != nullptr; })) {
     ADD_FAILURE() << DescribeWindow(w) << " is in front, but none of its controls took the focus";
@@ -311,12 +322,41 @@ void TVarnelRig::PressChord(WORD modifier, WORD vk, size_t i) {
 
 void TVarnelRig::HoldKey(WORD vk, int downs, bool release, size_t i) {
   if (!BringToFront(i)) return;
+  TKeymapSync& sync = TKeymapSync::Get();
+  // The probe goes down beside the key: a report of the keymap during the
+  // hold lets both go, and the probe stays up, so a report that came just
+  // before a key-down, which that key-down hid, still shows.
+  sync.PressCanary();
+  // The system, not the rig, let go of the key: Varnel then meets a fresh
+  // press where the test meant a repeat, and what it does is no verdict on
+  // how it treats a held key.
+  auto stillHeld = [&](const char* before, int n) {
+    const bool keyDown = !sync.Holds(vk) || KeyDownNow(vk);
+    if (keyDown && sync.CanaryDown()) return true;
+    ADD_FAILURE() << "the system released the held key (virtual key " << vk << ") by itself before " << before
+                  << " " << n << " of " << downs << (keyDown ? " (the probe held beside it went up)" : "")
+                  << ": the hold is broken, not Varnel's handling of it";
+    return false;
+  };
   // One at a time, as far apart as repeats come.
-  for (int n = 0; n < downs; ++n) SendToFront(Window(i), {KeyInput(vk, false)});
-  if (release) SendToFront(Window(i), {KeyInput(vk, true)});
+  bool held = true;
+  for (int n = 0; n < downs && held; ++n) {
+    if (!(held = stillHeld("key-down", n + 1))) break;
+    SendToFront(Window(i), {KeyInput(vk, false)});
+    sync.NoteKey(vk, true);
+  }
+  if (release) {
+    if (held) stillHeld("the key-up after key-down", downs);
+    SendToFront(Window(i), {KeyInput(vk, true)});
+    sync.NoteKey(vk, false);
+  }
+  sync.ReleaseCanary();
 }
 
-void TVarnelRig::SendKeyEvent(WORD vk, bool up) { Send({KeyInput(vk, up)}); }
+void TVarnelRig::SendKeyEvent(WORD vk, bool up) {
+  TKeymapSync::Get().NoteKey(vk, !up);
+  Send({KeyInput(vk, up)});
+}
 
 void TVarnelRig::TypeText(const std::wstring& text, size_t i) {
   // The keys are chosen for the layout's plain state; a desktop left with
@@ -346,6 +386,11 @@ void TVarnelRig::SendToFront(HWND w, std::vector<INPUT> inputs) {
     ADD_FAILURE() << NotInFront(w);
     return;
   }
+  const std::string notReady = TKeymapSync::Get().WhyNotReady(w);
+  if (!notReady.empty()) {
+    ADD_FAILURE() << "keys not sent: " << notReady;
+    return;
+  }
   Send(std::move(inputs));
 }
 
@@ -355,13 +400,33 @@ void TVarnelRig::ClickAt(HWND control, POINT client) {
   const HWND there = ::WindowFromPoint(screen);
   ASSERT_EQ(control, there) << "click not sent: " << DescribeWindow(there) << " covers the point on "
                             << DescribeWindow(control);
+  // Two reports of the keymap may come, one as the pointer enters the window
+  // and one as a click into an inactive window gives it the focus: each is
+  // waited for before the next step, so neither can pass for the other.
+  TKeymapSync& sync = TKeymapSync::Get();
+  const HWND top = ::GetAncestor(control, GA_ROOT);
+  const HWND front = ::GetForegroundWindow();
+  ASSERT_TRUE(sync.Expect());
   ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+  ASSERT_TRUE(sync.Await(front, "the pointer entered the window", kPatience));
+  const bool activates = front != top;
+  if (activates) {
+    ASSERT_TRUE(sync.Expect());
+  }
   INPUT down{};
   down.type = INPUT_MOUSE;
   down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   INPUT up = down;
   up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   Send({down, up});
+  if (activates) {
+    EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == top; }))
+        << "the click did not bring " << DescribeWindow(top) << " to the front";
+    EXPECT_TRUE(sync.Await(top, "the click brought the window to the front", kPatience));
+  }
+  // Leaving the window sends no report; staying would risk one whenever a
+  // window moves under the pointer.
+  EXPECT_TRUE(sync.RestPointer());
 }
 
 HWND TVarnelRig::FocusedControl(size_t i) {
@@ -421,12 +486,20 @@ bool TVarnelRig::DismissShellMessage(std::chrono::milliseconds patience, size_t 
   HWND box = nullptr;
   WaitUntil([&] { return (box = OtherWindow(i)) != nullptr; }, patience);
   if (!box) return false;
+  // The box took the focus by itself, and gives it back as it closes.
+  TKeymapSync::Get().Forget();
   EXPECT_EQ(Window(i), ::GetWindow(box, GW_OWNER)) << "the message belongs to Varnel's window";
   ::PostMessageW(box, WM_CLOSE, 0, 0);
   if (!WaitUntil([&] { return !::IsWindow(box); }, std::chrono::milliseconds(3000))) {
     // A box that ignores WM_CLOSE takes Enter on its button.
     WaitUntil([&] { return ::SetForegroundWindow(box) && ::GetForegroundWindow() == box; });
-    SendToFront(box, {KeyInput(VK_RETURN, false), KeyInput(VK_RETURN, true)});
+    // One press, down and up at once: a report of the keymap between them
+    // would change nothing, so the box's focus-in is not waited for.
+    if (::GetForegroundWindow() == box) {
+      Send({KeyInput(VK_RETURN, false), KeyInput(VK_RETURN, true)});
+    } else {
+      ADD_FAILURE() << NotInFront(box);
+    }
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); })) << "the shell's message box stayed";
   }
   return true;

@@ -81,9 +81,10 @@ public:
   const std::wstring& WorkDirectory() const { return FWorkDir; }   // Varnel's current directory
   const std::wstring& RecordDirectory() const { return FRecordDir; }  // ends in a backslash
 
-  // Starts Varnel with exactly this raw command line and waits for its window.
-  // The new instance gets the next index; false (and a test failure) when no
-  // window comes.
+  // Starts Varnel with exactly this raw command line and waits for its window
+  // and, under Wine, for the window's thread to have taken the X focus (see
+  // keymap_sync.h). The new instance gets the next index; false (and a test
+  // failure) when no window comes.
   [[nodiscard]] bool Start(const std::wstring& rawCommandLine);
   // The usual way a caller starts it: quoted own path, a blank, the parameters.
   [[nodiscard]] bool StartQuoted(const std::wstring& params);
@@ -92,26 +93,34 @@ public:
   HWND Window(size_t i = 0) { return Instance(i).Window; }
   HWND Control(int id, size_t i = 0) { return ::GetDlgItem(Window(i), id); }
 
-  // Keyboard input goes to the foreground window, so bring this one forward.
-  // Keeps asking within kPatience; when the system still refuses, records a
-  // failure that names the window in front instead and returns false.
+  // Keyboard input goes to the foreground window, so bring this one forward,
+  // and under Wine wait until its thread has taken the X focus. Keeps asking
+  // within kPatience; when the system still refuses, records a failure that
+  // names the window in front instead and returns false.
   bool BringToFront(size_t i = 0);
   // Key presses as the hardware would deliver them (SendInput). Nothing is
-  // sent unless the window is in front: keys must never land elsewhere.
+  // sent unless the window is in front, keys must never land elsewhere, and
+  // under Wine only once the window's focus-in has been seen, so that no
+  // rewrite of the key state can fall among them.
   void PressKey(WORD vk, size_t i = 0);
   void PressChord(WORD modifier, WORD vk, size_t i = 0);
   void TypeText(const std::wstring& text, size_t i = 0);
   // A key held down: `downs` key-downs with no key-up between them, as the
   // keyboard's auto-repeat delivers them, then the key-up if `release`. Sent
-  // only while the window is in front, like the presses above.
+  // only while the window is in front, like the presses above. Before each
+  // repeat and the key-up it checks that the system still has the key down,
+  // and fails with its own message when the system let it go by itself:
+  // what Varnel did then says nothing about a held key.
   void HoldKey(WORD vk, int downs, bool release, size_t i = 0);
   // One key-down or key-up to whatever window is in front: for a key that is
   // already down before Varnel is started, and for letting it go whatever
-  // happened in a test.
+  // happened in a test. A key left down is pressed again after a focus
+  // change lets it go under Wine, as a real one would still be down.
   static void SendKeyEvent(WORD vk, bool up);
   // A left click at a point in the control's client area, as the mouse gives
   // it: the window is not brought forward first. Nothing is clicked when
-  // another window covers that point.
+  // another window covers that point. Under Wine the pointer goes back to its
+  // resting place afterwards.
   void ClickAt(HWND control, POINT client);
   HWND FocusedControl(size_t i = 0);
   bool WaitForFocus(HWND control, size_t i = 0);
