@@ -11,6 +11,7 @@
 #include "extended_path.h"
 #include "file_probe.h"
 #include "launch_path.h"
+#include "made_entries_test_base.h"
 #include "renamed_target.h"
 #include "temp_folder.h"
 #include "unique_handle.h"
@@ -114,32 +115,11 @@ TEST_F(RealLongPaths, LaunchPathOfA267UnitFileIsAShortFormOfTheSameFile) {
 // names are valid short names (so the short form keeps them as they are)
 // bring the short form of a long-named file to 259 units, while its full path
 // is far beyond that. That short form is the one the shell must get.
-class RealShortFormAtTheLimit : public ::testing::Test {
+class RealShortFormAtTheLimit : public TMadeEntriesTest {
 protected:
-  void SetUp() override {
-    FRoot = MakeTempFolder(L"varnel-limit");
-    ASSERT_FALSE(FRoot.empty());
-  }
-  void TearDown() override {
-    for (auto it = FMade.rbegin(); it != FMade.rend(); ++it) {
-      if (!::DeleteFileW(it->c_str())) ::RemoveDirectoryW(it->c_str());
-    }
-    ::RemoveDirectoryW(FRoot.c_str());
-  }
-  void MakeFile(const std::wstring& path) {
-    FMade.push_back(ExtendedLengthPath(path));
-    const TFileHandle f(::CreateFileW(FMade.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(f.Valid()) << ::GetLastError();
-  }
-  void MakeFolder(const std::wstring& path) {
-    FMade.push_back(ExtendedLengthPath(path));
-    ASSERT_TRUE(::CreateDirectoryW(FMade.back().c_str(), nullptr)) << ::GetLastError();
-  }
-  std::wstring FRoot;
-
-private:
-  std::vector<std::wstring> FMade;
+  RealShortFormAtTheLimit() : TMadeEntriesTest(L"varnel-limit") {}
+  void MakeFile(const std::wstring& path) { MakeFileAt(ExtendedLengthPath(path)); }
+  void MakeFolder(const std::wstring& path) { MakeFolderAt(ExtendedLengthPath(path)); }
 };
 
 TEST_F(RealShortFormAtTheLimit, ShortFormOf259UnitsIsHandedOn) {

@@ -7,8 +7,8 @@
 
 #include "extended_path.h"
 #include "launch_path.h"
+#include "made_entries_test_base.h"
 #include "renamed_target.h"
-#include "temp_folder.h"
 #include "unique_handle.h"
 
 namespace {
@@ -17,44 +17,23 @@ namespace {
 // plain form drops the dot or blank and so names the twin without it. Wine
 // normalises the plain form much as Windows does (it keeps a blank at the
 // end of a folder's name, which Windows drops), so real files show it here.
-class RealNormalisedNames : public ::testing::Test {
+class RealNormalisedNames : public TMadeEntriesTest {
 protected:
-  void SetUp() override {
-    FDir = MakeTempFolder(L"varnel-dots");
-    ASSERT_FALSE(FDir.empty());
-  }
-  void TearDown() override {
-    for (auto it = FMade.rbegin(); it != FMade.rend(); ++it) {
-      if (!::DeleteFileW(it->c_str())) ::RemoveDirectoryW(it->c_str());
-    }
-    ::RemoveDirectoryW(FDir.c_str());
-  }
+  RealNormalisedNames() : TMadeEntriesTest(L"varnel-dots") {}
   // Made through the prefix, exactly as named.
-  void MakeFolder(const std::wstring& name) {
-    FMade.push_back(L"\\\\?\\" + FDir + name);
-    ASSERT_TRUE(::CreateDirectoryW(FMade.back().c_str(), nullptr)) << ::GetLastError();
-  }
-  void MakeFile(const std::wstring& name) {
-    FMade.push_back(L"\\\\?\\" + FDir + name);
-    TFileHandle f(::CreateFileW(FMade.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    ASSERT_TRUE(f.Valid()) << ::GetLastError();
-  }
+  void MakeFolder(const std::wstring& name) { MakeFolderAt(L"\\\\?\\" + FRoot + name); }
+  void MakeFile(const std::wstring& name) { MakeFileAt(L"\\\\?\\" + FRoot + name); }
   // Whether the path, opened as given, is the file made as `name`.
   bool Opens(const std::wstring& path, const std::wstring& name) const {
     BY_HANDLE_FILE_INFORMATION x{}, y{};
     const TFileHandle a(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    const TFileHandle b(::CreateFileW((L"\\\\?\\" + FDir + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const TFileHandle b(::CreateFileW((L"\\\\?\\" + FRoot + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return a && b && ::GetFileInformationByHandle(a.Get(), &x) && ::GetFileInformationByHandle(b.Get(), &y) &&
            x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
            x.nFileIndexLow == y.nFileIndexLow;
   }
-  std::wstring FDir;
-
-private:
-  std::vector<std::wstring> FMade;
 };
 
 TEST_F(RealNormalisedNames, TrailingDotOrBlankIsProbedAsNamed) {
@@ -83,7 +62,7 @@ TEST_F(RealNormalisedNames, TrailingDotOrBlankIsProbedAsNamed) {
     MakeFolder(sub);
     for (const std::wstring& folder : c.folders) MakeFolder(sub + L"\\" + folder);
     for (const std::wstring& file : c.files) MakeFile(sub + L"\\" + file);
-    const std::wstring own = FDir + sub + L"\\" + c.own;
+    const std::wstring own = FRoot + sub + L"\\" + c.own;
     const TRenamedTarget target = GetRenamedTarget(own);
     ASSERT_LT(target.FullPath.size(), static_cast<size_t>(MAX_PATH)) << "short enough for the plain form";
     EXPECT_EQ(c.want, target.Exists);
@@ -114,10 +93,10 @@ TEST_F(RealNormalisedNames, ShellIsHandedAPathToTheFileAsNamedAndNotItsTwin) {
     for (const std::wstring& folder : c.folders) MakeFolder(sub + folder);
     MakeFile(sub + c.target);
     MakeFile(sub + c.twin);
-    ASSERT_FALSE(Opens(FDir + sub + c.target, sub + c.target)) << "the plain form names the twin";
-    const std::wstring launch = LaunchPath(L"\\\\?\\" + FDir + sub + c.target);
+    ASSERT_FALSE(Opens(FRoot + sub + c.target, sub + c.target)) << "the plain form names the twin";
+    const std::wstring launch = LaunchPath(L"\\\\?\\" + FRoot + sub + c.target);
     if (launch.compare(0, 4, L"\\\\?\\") == 0) {
-      EXPECT_EQ(L"\\\\?\\" + FDir + sub + c.target, launch) << "without a short form, one the shell refuses";
+      EXPECT_EQ(L"\\\\?\\" + FRoot + sub + c.target, launch) << "without a short form, one the shell refuses";
       continue;
     }
     EXPECT_LE(launch.size(), kLongestPlainPath);
