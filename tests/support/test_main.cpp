@@ -1,0 +1,77 @@
+// The entry point of every test program: GoogleTest runs on a thread of its
+// own, and the process exits only once GoogleTest's threads have ended by
+// themselves.
+//
+// On Windows, GoogleTest keeps its thread-locals (SCOPED_TRACE's stack, the
+// reporter of results) with one extra thread for each thread that has any,
+// which waits for that thread to end. For the main thread that extra thread
+// is still waiting when the process exits, and Wine 8 now and then crashes
+// with SIGSEGV while it kills such a thread at process exit: after every test
+// has passed, and the more often the busier the machine. Ending it from
+// outside only narrows that window, as Wine counts a killed thread gone
+// before it has stopped. Run on a thread that ends, GoogleTest's extra thread
+// wakes, returns and ends by itself, and the exit has nothing left to kill.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "unique_handle.h"
+
+namespace {
+
+struct TRun {
+  int argc;
+  char** argv;
+  int result = 1;
+};
+
+DWORD WINAPI RunTests(void* param) {
+  TRun& run = *static_cast<TRun*>(param);
+  testing::InitGoogleTest(&run.argc, run.argv);
+  run.result = RUN_ALL_TESTS();
+  return 0;
+}
+
+using TNtQueryInformationThread = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+constexpr int KThreadQuerySetWin32StartAddress = 9;
+
+// Whether the thread began in this program's own image, where only
+// GoogleTest and this file start threads. Threads that the system or a DLL
+// started are theirs to end.
+bool StartedInThisImage(HANDLE thread, TNtQueryInformationThread query) {
+  void* start = nullptr;
+  if (!query || query(thread, KThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) != 0) return false;
+  HMODULE owner = nullptr;
+  return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(start), &owner) &&
+         owner == ::GetModuleHandleW(nullptr);
+}
+
+// Each of them ends once the thread it watches has ended, which all have.
+void AwaitThreadsStartedHere() {
+  const auto query = reinterpret_cast<TNtQueryInformationThread>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+  const TFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID != ::GetCurrentProcessId() || entry.th32ThreadID == ::GetCurrentThreadId()) continue;
+    const THandle thread(::OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ThreadID));
+    if (thread && StartedInThisImage(thread.Get(), query)) ::WaitForSingleObject(thread.Get(), INFINITE);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TRun run{argc, argv};
+  const THandle tests(::CreateThread(nullptr, 0, &RunTests, &run, 0, nullptr));
+  if (!tests) {
+    RunTests(&run);
+    return run.result;
+  }
+  ::WaitForSingleObject(tests.Get(), INFINITE);
+  AwaitThreadsStartedHere();
+  return run.result;
+}
