@@ -10,11 +10,7 @@ namespace e2e {
 namespace {
 
 bool SendKey(WORD vk, bool up) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  INPUT in = KeyInput(vk, up);
   return ::SendInput(1, &in, sizeof in) == 1;
 }
 
@@ -25,6 +21,15 @@ std::string Hex(unsigned value) {
 }
 
 }  // namespace
+
+INPUT KeyInput(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
 
 bool KeyDownNow(WORD vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
 

@@ -95,6 +95,9 @@ private:
   std::set<WORD> FHeld;
 };
 
+// A key-down or key-up as SendInput takes it, with the key's scan code.
+INPUT KeyInput(WORD vk, bool up);
+
 // Whether the system has the key down now, whatever the messages say.
 bool KeyDownNow(WORD vk);
 

@@ -150,15 +150,6 @@ BOOL CALLBACK FindMainWindow(HWND w, LPARAM param) {
   return TRUE;
 }
 
-INPUT KeyInput(WORD vk, bool up) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return in;
-}
-
 // The failure message when the keys' window is not the one in front.
 std::string NotInFront(HWND wanted) {
   return "keys not sent: " + DescribeWindow(wanted) + " is not in front, " +
