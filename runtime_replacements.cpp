@@ -1,7 +1,6 @@
 // The exe's own versions of a few parts of libstdc++, linked in place of the
 // prebuilt ones. The tests link the real ones.
 #include <cstdlib>
-#include <functional>
 #include <new>
 
 #include "checked.h"
@@ -24,10 +23,12 @@ void __verbose_terminate_handler() { std::abort(); }
 // the program catches any of these errors, so the process ended on them
 // before; it still does. A length beyond what a string can hold is length
 // arithmetic that would wrap, and raises the same error as checked.h.
+// std::__throw_bad_function_call is not among them: it shares its object
+// file with bad_function_call's type information and vtable, which throwing
+// that class needs, so the prebuilt one is linked in whatever we define.
 namespace std {
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_bad_function_call() { throw bad_function_call(); }
 void __throw_length_error(const char*) { RaiseIntegerOverflow(); }
 void __throw_logic_error(const char*) { std::abort(); }
 void __throw_out_of_range(const char*) { std::abort(); }
