@@ -1,10 +1,10 @@
 #pragma once
 // Length arithmetic that refuses to wrap. An overflow raises the platform's
 // integer-overflow error, the structured exception EXCEPTION_INT_OVERFLOW,
-// as not continuable: no C++ handler can catch it and nothing in the program
-// handles it, so the process ends on it, with that code, instead of computing
-// with a wrapped length. (A C++ std::overflow_error would do the same, but it
-// links libstdc++'s prebuilt string code into the exe, a quarter of its size.)
+// as not continuable, so that a debugger or a crash report sees what went
+// wrong, and then ends the process with that code instead of computing with
+// a wrapped length. (A C++ std::overflow_error would need libstdc++'s
+// prebuilt string code in the exe, a quarter of its size.)
 #include <windows.h>
 
 #include <climits>
@@ -12,8 +12,12 @@
 
 [[noreturn]] inline void RaiseIntegerOverflow() {
   ::RaiseException(EXCEPTION_INT_OVERFLOW, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-  // A non-continuable exception never returns here; if a handler tried, the
-  // system raises EXCEPTION_NONCONTINUABLE_EXCEPTION instead.
+  // The flag only stops a frame-based handler or the unhandled-exception
+  // filter from continuing. A debugger that answers "handled" at the first
+  // chance, or a vectored handler that continues execution, makes
+  // RaiseException return; whatever answered, nothing after the overflow
+  // runs. A process that terminates itself does not return from the call.
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(EXCEPTION_INT_OVERFLOW));
 #if defined(_MSC_VER)
   __assume(0);
 #else

@@ -104,6 +104,7 @@ const TAllowed kAllowed[] = {
     {"kernel32.dll", "SizeofResource", kXp},
     {"kernel32.dll", "Sleep", kXp},
     {"kernel32.dll", "SuspendThread", kXp},
+    {"kernel32.dll", "TerminateProcess", kXp},
     {"kernel32.dll", "TlsAlloc", kXp},
     {"kernel32.dll", "TlsFree", kXp},
     {"kernel32.dll", "TlsGetValue", kXp},
