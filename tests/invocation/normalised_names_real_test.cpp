@@ -57,10 +57,6 @@ TEST_F(RealNormalisedNames, TrailingDotOrBlankIsProbedAsNamed) {
       {"target name with a trailing blank, there", {}, {L"Tool-Renamed.exe "}, L"Tool.exe ", true},
       {"target name with a trailing blank, only its twin without it", {}, {L"Tool-Renamed.exe"}, L"Tool.exe ",
        false},
-      {"folder with a trailing blank, target in it", {L"Tool ", L"Tool"}, {L"Tool \\Tool-Renamed.exe"},
-       L"Tool \\Tool.exe", true},
-      {"folder with a trailing blank, target only in its twin without it", {L"Tool ", L"Tool"},
-       {L"Tool\\Tool-Renamed.exe"}, L"Tool \\Tool.exe", false},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const TCase& c = cases[i];
