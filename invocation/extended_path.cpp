@@ -10,6 +10,20 @@ const std::wstring kUncPrefix = L"\\\\";
 
 bool StartsWith(const std::wstring& s, const std::wstring& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+// "\\?\" skips normalisation only when written exactly so, backslashes and
+// all; "UNC" after it is the name of a link in the object namespace, where a
+// caller's "unc" or "Unc" finds the same link and GetModuleFileNameW hands
+// back what the caller wrote.
+bool StartsWithExtendedUncPrefix(const std::wstring& path) {
+  if (path.size() < kExtendedUncPrefix.size() || !StartsWith(path, kExtendedPrefix)) return false;
+  for (std::size_t at = kExtendedPrefix.size(); at < kExtendedUncPrefix.size(); ++at) {
+    if (AsciiUpper(path[at]) != kExtendedUncPrefix[at]) return false;
+  }
+  return true;
+}
+
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 // "C:\" and the like; "C:" alone is relative to that drive's current folder.
@@ -44,16 +58,28 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
 }
 
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {
-  if (StartsWith(path, kExtendedUncPrefix)) return Joined(kUncPrefix, path, kExtendedUncPrefix.size());
+  if (StartsWithExtendedUncPrefix(path)) return Joined(kUncPrefix, path, kExtendedUncPrefix.size());
   if (StartsWith(path, kExtendedPrefix) && IsDrivePath(path.substr(kExtendedPrefix.size())))
     return path.substr(kExtendedPrefix.size());
   return path;
 }
 
 bool PlainFormKeepsItsNames(const std::wstring& path) {
-  for (std::size_t at = 0; at < path.size(); ++at) {
-    const bool endOfName = at + 1 == path.size() || path[at + 1] == L'\\';
-    if (endOfName && (path[at] == L'.' || path[at] == L' ')) return false;
+  // Win32 normalisation trims the last name of all its trailing dots and
+  // blanks, but a folder's name only of a single trailing dot: "abc." loses
+  // it, "abc.." and "..." keep theirs (Windows Vista and later; Wine still
+  // drops one), "Tool " keeps its blank. "." and ".." are steps, not names.
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) {
+      const std::size_t last = path.size();
+      return last == start || (path[last - 1] != L'.' && path[last - 1] != L' ');
+    }
+    const std::size_t length = end - start;
+    const bool endsInOneDot = length >= 1 && path[end - 1] == L'.' && (length == 1 || path[end - 2] != L'.');
+    const bool parentStep = length == 2 && path[start] == L'.' && path[start + 1] == L'.';
+    if (endsInOneDot || parentStep) return false;
+    start = end + 1;
   }
-  return true;
 }

@@ -16,9 +16,9 @@ constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
 // Paths already in "\\?\" or "\\.\" form, and paths that name no drive or
 // server (which the prefix cannot carry) come back unchanged. The prefix
 // turns off the normalisation of "/", "." and "..", which a path from
-// GetModuleFileNameW does not need, and the dropping of trailing dots and
-// blanks from names, which would name another file: "abc." is a folder name
-// that only the prefixed form reaches.
+// GetModuleFileNameW does not need, and the trimming of trailing dots and
+// blanks, which would name another file: "abc." is a folder name that only
+// the prefixed form reaches.
 std::wstring ExtendedPath(const std::wstring& path);
 
 // ExtendedPath for a path of more than kLongestPlainPath units; a shorter
@@ -26,10 +26,13 @@ std::wstring ExtendedPath(const std::wstring& path);
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
 // The inverse for what the prefix produced: "\\?\C:\..." becomes "C:\..." and
-// "\\?\UNC\server\..." becomes "\\server\...". Anything else, a volume name
-// such as "\\?\Volume{...}\" included, comes back unchanged.
+// "\\?\UNC\server\..." becomes "\\server\...", "UNC" in any letter case.
+// Anything else, a volume name such as "\\?\Volume{...}\" included, comes
+// back unchanged.
 std::wstring WithoutExtendedPrefix(const std::wstring& path);
 
-// Whether the plain form names what the "\\?\" form of the same path names:
-// not when a name in it ends in a dot or a blank, which the plain form drops.
+// Whether the plain form names what the "\\?\" form of the same path names.
+// Not when its last name ends in a dot or a blank, or a folder's name ends in
+// a single dot, or is "." or "..": the plain form trims or resolves those. A
+// folder's trailing blank, and the dots of "abc.." or "...", it keeps.
 bool PlainFormKeepsItsNames(const std::wstring& path);

@@ -28,7 +28,7 @@ bool FileExists(const std::wstring& fullPath, IFileProbe& probe) {
   // The prefixed form at every length, so that one tree is judged one way:
   // a path of MAX_PATH units or more is refused by all three calls without
   // it (Wine does not enforce the limit, Windows does), and a shorter one
-  // would lose the trailing dots and blanks of its names to normalisation.
+  // would have names trimmed by normalisation (see PlainFormKeepsItsNames).
   const std::wstring path = ExtendedPath(fullPath);
   const TAttributeAnswer query = probe.QueryAttributes(path);
   if (!query.Succeeded) {

@@ -24,9 +24,10 @@ std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
   // The own path comes in "\\?\" form when the program was started in it;
   // the shell takes only the plain form, and that one whenever it is short
-  // enough and names the same file. A name ending in a dot or a blank, which
-  // only the prefixed form reaches, would lose it, and the shell would start
-  // its twin without it: the short form has no such names.
+  // enough and names the same file. A name that the plain form trims (a last
+  // name ending in a dot or a blank, a folder's ending in one dot) is reached
+  // only by the prefixed form; trimmed, it would name its twin, which the
+  // shell would start instead. The short form has no such names.
   std::wstring plain = WithoutExtendedPrefix(fullPath);
   const bool plainIsExact = PlainFormKeepsItsNames(plain);
   if (plainIsExact && plain.size() <= kLongestPlainPath) return plain;

@@ -26,7 +26,7 @@ public:
 // fullPath in plain form ("\\?\" taken off, see WithoutExtendedPrefix) when
 // that is short enough for the shell and names the same file; else its short
 // form if that is, and the plain form again if not. A path whose plain form
-// would name another file (a name ending in a dot or a blank) and has no
+// would name another file (see PlainFormKeepsItsNames) and has no
 // short form, and a path with no plain form, such as a volume name, come
 // back unchanged.
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup);

@@ -81,6 +81,12 @@ TEST(WithoutExtendedPrefix, Table) {
   const Case cases[] = {
       {"drive", L"\\\\?\\C:\\PROGRA~1\\TOOL-R~1.EXE", L"C:\\PROGRA~1\\TOOL-R~1.EXE"},
       {"UNC", L"\\\\?\\UNC\\server\\share\\TOOL-R~1.EXE", L"\\\\server\\share\\TOOL-R~1.EXE"},
+      {"UNC in lower case", L"\\\\?\\unc\\srv\\share\\Tool.exe", L"\\\\srv\\share\\Tool.exe"},
+      {"UNC in mixed case", L"\\\\?\\uNc\\srv\\share\\Tool.exe", L"\\\\srv\\share\\Tool.exe"},
+      {"lower-case drive letter", L"\\\\?\\c:\\Apps\\Tool.exe", L"c:\\Apps\\Tool.exe"},
+      {"a name that only begins with UNC", L"\\\\?\\UNCX\\srv\\x", L"\\\\?\\UNCX\\srv\\x"},
+      {"UNC without its backslash", L"\\\\?\\unc", L"\\\\?\\unc"},
+      {"forward slashes are no prefix", L"//?/UNC/srv/share/Tool.exe", L"//?/UNC/srv/share/Tool.exe"},
       {"no prefix", L"C:\\Apps\\Tool.exe", L"C:\\Apps\\Tool.exe"},
       {"plain UNC", L"\\\\server\\share\\x", L"\\\\server\\share\\x"},
       {"volume name has no plain form", L"\\\\?\\Volume{0}\\x.exe", L"\\\\?\\Volume{0}\\x.exe"},
@@ -93,6 +99,9 @@ TEST(WithoutExtendedPrefix, Table) {
   }
 }
 
+// What Win32 normalisation does to the plain form's names: the last one
+// loses all its trailing dots and blanks, a folder's name a single trailing
+// dot and nothing else.
 TEST(PlainFormKeepsItsNames, Table) {
   struct Case {
     const char* name;
@@ -107,16 +116,38 @@ TEST(PlainFormKeepsItsNames, Table) {
       {"drive root", L"C:\\", true},
       {"UNC", L"\\\\server\\share\\x", true},
       {"empty", L"", true},
+      {"folder ending in a blank keeps it", L"C:\\Apps\\Tool \\Tool-Renamed.exe", true},
+      {"folder ending in blanks keeps them", L"C:\\Tool  \\x", true},
+      {"folder ending in a dot and a blank keeps both", L"C:\\abc. \\x", true},
+      {"UNC folder ending in a blank", L"\\\\server\\share\\Tool \\x", true},
+      {"folder ending in a blank, then a backslash at the end", L"C:\\Tool \\", true},
       {"folder ending in a dot", L"C:\\abc.\\x", false},
-      {"folder ending in a blank", L"C:\\abc \\x", false},
+      {"folder ending in a blank and a dot", L"C:\\abc .\\x", false},
+      {"first folder", L"C:\\a.\\b\\c", false},
+      {"folder ending in a dot, then a backslash at the end", L"C:\\abc.\\", false},
+      {"current-folder step", L"C:\\Apps\\.\\x", false},
+      {"parent-folder step", L"C:\\Apps\\..\\x", false},
       {"file name ending in a dot", L"C:\\Apps\\Tool.", false},
       {"file name ending in a blank", L"C:\\Apps\\Tool.exe ", false},
-      {"first folder", L"C:\\a.\\b\\c", false},
+      {"file name ending in two dots", L"C:\\Apps\\Tool..", false},
+      {"file name ending in a dot and a blank", L"C:\\Apps\\Tool. ", false},
+      {"file name ending in a blank and a dot", L"C:\\Apps\\Tool .", false},
       {"a lone dot", L"C:\\.", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
+  }
+}
+
+// Windows since Vista keeps a folder's trailing dots when there are two or
+// more; Wine, as Windows did before, drops one of them, so real folders under
+// Wine cannot show this.
+TEST(PlainFormKeepsItsNames, SeamOnlyFolderWithSeveralTrailingDotsKeepsThemUnlikeUnderWine) {
+  for (const std::wstring& path : {std::wstring(L"C:\\abc..\\x"), std::wstring(L"C:\\...\\x"),
+                                   std::wstring(L"\\\\server\\share\\abc...\\x")}) {
+    SCOPED_TRACE(testing::PrintToString(path));
+    EXPECT_TRUE(PlainFormKeepsItsNames(path));
   }
 }
 

@@ -70,6 +70,17 @@ TEST(LaunchPath_ShortNameSeam, Table) {
        std::nullopt, x + PathOfLength(L"C:\\abc.\\", 260, L"\\T.exe"), {x + PathOfLength(L"C:\\abc.\\", 260, L"\\T.exe")}},
       {"plain form of a name ending in a dot: the \\\\?\\ form is looked up", L"C:\\Apps\\Tool-Renamed.",
        x + L"C:\\Apps\\TOOL-R~1", L"C:\\Apps\\TOOL-R~1", {x + L"C:\\Apps\\Tool-Renamed."}},
+      {"folder ending in a blank, no short form: unchanged, no lookup", L"C:\\Apps\\Tool \\Tool-Renamed.exe",
+       L"\\\\?\\C:\\Apps\\Tool \\Tool-Renamed.exe", L"C:\\Apps\\Tool \\Tool-Renamed.exe", {}},
+      {"\\\\?\\ form through a folder ending in a blank: the plain form, no lookup",
+       x + L"C:\\Apps\\Tool \\Tool-Renamed.exe", x + L"C:\\Apps\\Tool \\Tool-Renamed.exe",
+       L"C:\\Apps\\Tool \\Tool-Renamed.exe", {}},
+      {"plain form through a folder ending in a dot: short name", L"C:\\Apps\\abc.\\Tool-Renamed.exe",
+       x + L"C:\\Apps\\ABC~1\\TOOL-R~1.EXE", L"C:\\Apps\\ABC~1\\TOOL-R~1.EXE", {x + L"C:\\Apps\\abc.\\Tool-Renamed.exe"}},
+      {"\\\\?\\unc form in lower case: the plain form, no lookup", L"\\\\?\\unc\\srv\\share\\Tool.exe", L"C:\\X",
+       L"\\\\srv\\share\\Tool.exe", {}},
+      {"short form answered in \\\\?\\unc form", unc260, L"\\\\?\\unc" + uncShort.substr(1), uncShort,
+       {L"\\\\?\\UNC" + unc260.substr(1)}},
       {"dot inside a name is kept", x + L"C:\\my.apps\\Tool-Renamed.exe", L"C:\\X", L"C:\\my.apps\\Tool-Renamed.exe", {}},
       {"volume name has no plain form: unchanged, no lookup", L"\\\\?\\Volume{0}\\Tool-Renamed.exe", L"C:\\X",
        L"\\\\?\\Volume{0}\\Tool-Renamed.exe", {}},
@@ -91,6 +102,21 @@ TEST(LaunchPath_ShortNameSeam, Table) {
     lookup.Answer = c.answer;
     EXPECT_EQ(c.want, LaunchPath(c.fullPath, lookup));
     EXPECT_EQ(c.asked, lookup.Asked);
+  }
+}
+
+// Windows since Vista keeps a folder's trailing dots when there are two or
+// more, so such a path goes on as it is; Wine would drop a dot and open the
+// twin, so only the seam shows this.
+TEST(LaunchPath_ShortNameSeam, SeamOnlyFolderWithSeveralTrailingDotsGoesOnPlainUnlikeUnderWine) {
+  const std::wstring x = L"\\\\?\\";
+  for (const std::wstring& plain : {std::wstring(L"C:\\Apps\\abc..\\Tool-Renamed.exe"),
+                                    std::wstring(L"C:\\Apps\\...\\Tool-Renamed.exe")}) {
+    SCOPED_TRACE(testing::PrintToString(plain));
+    TRecordedShortPath lookup;
+    lookup.Answer = L"C:\\X";
+    EXPECT_EQ(plain, LaunchPath(x + plain, lookup));
+    EXPECT_TRUE(lookup.Asked.empty());
   }
 }
 

@@ -1,5 +1,5 @@
-// Real files whose names end in a dot or a blank: how the existence test
-// judges them and which path the shell is handed for them.
+// Real files and folders whose names end in a dot or a blank: how the
+// existence test judges them and which path the shell is handed for them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,10 +13,14 @@
 
 namespace {
 
-// Names that end in a dot or a blank exist only through the "\\?\" form: the
-// plain form drops the dot or blank and so names the twin without it. Wine
-// normalises the plain form much as Windows does (it keeps a blank at the
-// end of a folder's name, which Windows drops), so real files show it here.
+// Normalisation trims the plain form's last name of its trailing dots and
+// blanks, and a folder's name of a single trailing dot, so such names are
+// reached only through the "\\?\" form: the plain form names the twin
+// without them. A folder's trailing blank it keeps, as Wine does too, so the
+// plain form of "Tool \" names that folder. Wine parts from Windows only
+// over a folder ending in two or more dots, one of which it drops and Windows
+// keeps; that case is tested through the seams of PlainFormKeepsItsNames and
+// LaunchPath alone.
 class RealNormalisedNames : public TMadeEntriesTest {
 protected:
   RealNormalisedNames() : TMadeEntriesTest(L"varnel-dots") {}
@@ -102,6 +106,22 @@ TEST_F(RealNormalisedNames, ShellIsHandedAPathToTheFileAsNamedAndNotItsTwin) {
     EXPECT_LE(launch.size(), kLongestPlainPath);
     EXPECT_TRUE(Opens(launch, sub + c.target)) << testing::PrintToString(launch);
     EXPECT_FALSE(Opens(launch, sub + c.twin)) << testing::PrintToString(launch);
+  }
+}
+
+// The plain form keeps a folder's trailing blank, so it is what the shell
+// gets: it names the file as made, and short names, which the volume may not
+// have, are not needed.
+TEST_F(RealNormalisedNames, FolderEndingInABlankIsHandedOnInPlainForm) {
+  MakeFolder(L"Tool ");
+  MakeFolder(L"Tool");
+  MakeFile(L"Tool \\Tool-Renamed.exe");
+  MakeFile(L"Tool\\Tool-Renamed.exe");
+  const std::wstring plain = FRoot + L"Tool \\Tool-Renamed.exe";
+  ASSERT_TRUE(Opens(plain, L"Tool \\Tool-Renamed.exe")) << "the plain form keeps the blank";
+  for (const std::wstring& own : {plain, L"\\\\?\\" + plain}) {
+    SCOPED_TRACE(testing::PrintToString(own));
+    EXPECT_EQ(plain, LaunchPath(own));
   }
 }
 
