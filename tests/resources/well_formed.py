@@ -2,9 +2,10 @@
 """Whether a manifest is well-formed XML, asked of expat on the build host.
 
 The resource tests read the manifest with XmlLite, the platform's own reader,
-but under Wine that reader lets through much that Windows' refuses: tags that
-cross, attributes given twice, prefixes never declared. Expat with namespace
-processing refuses all of that, so the well-formedness is settled here.
+but under Wine that reader lets through much that Windows' refuses: an element
+never closed, attributes given twice, prefixes never declared, unknown
+entities. Expat with namespace processing refuses all of that, so the
+well-formedness is settled here.
 
 Two things that are well-formed XML are refused as well, because the tree the
 resource tests build could not hold them faithfully: a DTD, whose entities
