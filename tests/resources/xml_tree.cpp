@@ -5,7 +5,6 @@
 #include <shlwapi.h>
 #include <xmllite.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -58,34 +57,10 @@ TModuleHandle LoadXmlLite() {
   return TModuleHandle(::LoadLibraryExW(L"xmllite.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
 }
 
-// Where a node starts, as the reader counts: lines and columns from 1.
-struct TPosition {
-  UINT Line = 0;
-  UINT Column = 0;
-  bool Before(const TPosition& other) const {
-    return Line < other.Line || (Line == other.Line && Column < other.Column);
-  }
-};
-
-// An element whose end tag is still to come. (cppcheck does not follow the
-// members through the vector's back(), where they are read.)
-struct TOpenElement {
-  // cppcheck-suppress unusedStructMember
-  TXmlElement* Element;
-  // cppcheck-suppress unusedStructMember
-  TPosition Start;
-  std::vector<std::string> Prefixes;  // the ones this element declares
-};
-
-// Turns XmlLite's stream of nodes into the tree. The reader checks the text;
-// this also refuses what the tree could not hold faithfully and Wine's reader
-// lets through or misreads where Windows' does not: an attribute given twice,
-// a prefix bound to no namespace or bound again inside its scope, and an
-// element left open at the end of the input, for which Wine makes up an end
-// tag or hands out the last node again and again.
+// Turns XmlLite's stream of nodes into the tree. Whether the text is
+// well-formed is settled before, on the build host (well_formed.py), where
+// Wine's reader lets much through; this only has to build the tree.
 class TTreeBuilder {
-  using TPrefixes = std::vector<std::string>;
-
 public:
   TTreeBuilder(IXmlReader& reader, std::size_t length, TXmlDocument& doc, std::string& error)
       : FReader(reader), FLength(length), FDoc(doc), FError(error) {}
@@ -93,9 +68,12 @@ public:
   // S_FALSE at the end of the document, a failure, or S_OK for one more node.
   HRESULT Next() {
     XmlNodeType type = XmlNodeType_None;
-    HRESULT hr = FReader.Read(&type);
+    const HRESULT hr = FReader.Read(&type);
     if (hr != S_OK) return hr;
-    if (FAILED(hr = Count())) return hr;
+    // Each node takes at least one character of the text. On text that ends
+    // inside an element Wine's reader may hand out its last node again and
+    // again; counting keeps the read from running on for ever.
+    if (++FNodes > FLength) return Fail("the reader repeats a node");
     switch (type) {
       case XmlNodeType_XmlDeclaration:
         return Declaration();
@@ -113,11 +91,7 @@ public:
   }
 
   // After the reader's last node.
-  HRESULT Finish() {
-    if (!FOpen.empty()) return NeverClosed();
-    if (!FHasRoot) return Fail("no root element");
-    return S_OK;
-  }
+  HRESULT Finish() { return FHasRoot ? S_OK : Fail("no root element"); }
 
 private:
   HRESULT Fail(const std::string& what) {
@@ -125,63 +99,15 @@ private:
     return E_FAIL;
   }
 
-  HRESULT NeverClosed() { return Fail("<" + FOpen.back().Element->Name.Local + "> is never closed"); }
-
-  HRESULT Position(TPosition& out) {
-    HRESULT hr = FReader.GetLineNumber(&out.Line);
-    if (SUCCEEDED(hr)) hr = FReader.GetLinePosition(&out.Column);
-    return hr;
-  }
-
-  // Each node takes at least one character of the text, so a reader that
-  // hands out more nodes than that is repeating one.
-  HRESULT Count() {
-    if (++FNodes <= FLength) return S_OK;
-    return FOpen.empty() ? Fail("the reader repeats a node") : NeverClosed();
-  }
-
-  // An end tag comes after its start tag; one that does not was made up by the reader.
-  HRESULT EndElement() {
-    if (FOpen.empty()) return Fail("an end tag with no element open");
-    TPosition end;
-    const HRESULT hr = Position(end);
-    if (FAILED(hr)) return hr;
-    if (!FOpen.back().Start.Before(end)) return NeverClosed();
-    FOpen.pop_back();
-    return S_OK;
-  }
-
-  // The prefix comes from the qualified name: Wine's reader gives none for a
-  // prefix it could not resolve.
-  HRESULT Name(TXmlName& out, std::string& prefix) {
+  HRESULT Name(TXmlName& out) {
     const wchar_t* s = nullptr;
     UINT length = 0;
     HRESULT hr = FReader.GetNamespaceUri(&s, &length);
     if (FAILED(hr)) return hr;
     out.Namespace = Utf8(s, length);
     hr = FReader.GetLocalName(&s, &length);
-    if (FAILED(hr)) return hr;
-    out.Local = Utf8(s, length);
-    hr = FReader.GetQualifiedName(&s, &length);
-    if (FAILED(hr)) return hr;
-    const std::string qualified = Utf8(s, length);
-    const std::size_t colon = qualified.find(':');
-    prefix = colon == std::string::npos ? std::string() : qualified.substr(0, colon);
-    return S_OK;
-  }
-
-  // Whether an open element declares the prefix.
-  bool DeclaredAbove(const std::string& prefix) const {
-    return std::any_of(FOpen.begin(), FOpen.end(), [&](const TOpenElement& open) {
-      return std::find(open.Prefixes.begin(), open.Prefixes.end(), prefix) != open.Prefixes.end();
-    });
-  }
-
-  // Whether a prefix is bound where the element stands: `own` holds the
-  // prefixes the element itself declares.
-  bool Declared(const std::string& prefix, const TPrefixes& own) const {
-    if (prefix == "xml" || prefix == "xmlns") return true;
-    return std::find(own.begin(), own.end(), prefix) != own.end() || DeclaredAbove(prefix);
+    if (SUCCEEDED(hr)) out.Local = Utf8(s, length);
+    return hr;
   }
 
   HRESULT Value(std::string& out) {
@@ -196,21 +122,17 @@ private:
     for (HRESULT hr = FReader.MoveToFirstAttribute(); hr != S_FALSE; hr = FReader.MoveToNextAttribute()) {
       if (FAILED(hr)) return hr;
       TXmlName name;
-      std::string prefix;
       std::string value;
-      if (FAILED(hr = Name(name, prefix)) || FAILED(hr = Value(value))) return hr;
+      if (FAILED(hr = Name(name)) || FAILED(hr = Value(value))) return hr;
       FDoc.Declaration.emplace_back(name.Local, value);
     }
     return S_OK;
   }
 
   HRESULT Element() {
-    TPosition start;
-    HRESULT hr = Position(start);
-    if (FAILED(hr)) return hr;
     TXmlElement* element = nullptr;
     if (!FOpen.empty()) {
-      element = &FOpen.back().Element->Children.emplace_back();
+      element = &FOpen.back()->Children.emplace_back();
     } else if (!FHasRoot) {
       element = &FDoc.Root;
       FHasRoot = true;
@@ -219,40 +141,22 @@ private:
     }
     // Asked before the reader moves on to the attributes.
     const bool empty = FReader.IsEmptyElement() != FALSE;
-    std::string prefix;
-    hr = Name(element->Name, prefix);
+    HRESULT hr = Name(element->Name);
     if (FAILED(hr)) return hr;
-    // Declarations included: a prefix bound twice on one element is as wrong.
-    std::vector<std::pair<std::string, TXmlName>> attributes;  // prefix and name
-    TPrefixes own;
     for (hr = FReader.MoveToFirstAttribute(); hr != S_FALSE; hr = FReader.MoveToNextAttribute()) {
       if (FAILED(hr)) return hr;
       std::pair<TXmlName, std::string> attribute;
-      std::string attributePrefix;
-      if (FAILED(hr = Name(attribute.first, attributePrefix)) || FAILED(hr = Value(attribute.second))) return hr;
-      for (const auto& before : attributes) {
-        if (before.second == attribute.first) return Fail("attribute '" + attribute.first.Local + "' given twice");
-      }
-      attributes.emplace_back(attributePrefix, attribute.first);
-      if (attribute.first.Namespace != kXmlnsUri) {
-        element->Attributes.push_back(std::move(attribute));
-      } else if (attributePrefix == "xmlns") {
-        // Wine's reader gives such a declaration the value of the outer one,
-        // and the names under it the outer namespace: no tree would be right.
-        if (DeclaredAbove(attribute.first.Local)) return Fail("prefix '" + attribute.first.Local + "' bound again");
-        own.push_back(attribute.first.Local);
-      }
-    }
-    // Only now, when all of the element's own declarations are known. Wine's
-    // reader puts a name with an unbound prefix in the default namespace.
-    if (!prefix.empty() && !Declared(prefix, own)) return Fail("undeclared prefix '" + prefix + "'");
-    for (const auto& [attributePrefix, name] : attributes) {
-      if (!attributePrefix.empty() && !Declared(attributePrefix, own)) {
-        return Fail("undeclared prefix '" + attributePrefix + "'");
-      }
+      if (FAILED(hr = Name(attribute.first)) || FAILED(hr = Value(attribute.second))) return hr;
+      if (attribute.first.Namespace != kXmlnsUri) element->Attributes.push_back(std::move(attribute));
     }
     // An empty element gets no end node.
-    if (!empty) FOpen.push_back({element, start, std::move(own)});
+    if (!empty) FOpen.push_back(element);
+    return S_OK;
+  }
+
+  HRESULT EndElement() {
+    if (FOpen.empty()) return Fail("an end tag with no element open");
+    FOpen.pop_back();
     return S_OK;
   }
 
@@ -261,7 +165,7 @@ private:
     if (FOpen.empty()) return S_OK;
     std::string value;
     const HRESULT hr = Value(value);
-    if (SUCCEEDED(hr)) FOpen.back().Element->Text += value;
+    if (SUCCEEDED(hr)) FOpen.back()->Text += value;
     return hr;
   }
 
@@ -269,8 +173,9 @@ private:
   const std::size_t FLength;
   TXmlDocument& FDoc;
   std::string& FError;
-  // Only the innermost open element gets children, so these pointers stay valid.
-  std::vector<TOpenElement> FOpen;
+  // The elements whose end tags are still to come. Only the innermost gets
+  // children, so these pointers stay valid.
+  std::vector<TXmlElement*> FOpen;
   bool FHasRoot = false;
   std::size_t FNodes = 0;
 };
@@ -290,7 +195,8 @@ struct TXmlLite {
   TComPtr<IXmlReader> Reader;
 };
 
-// A reader set up the one way the tests read XML.
+// A new reader with XmlLite's defaults, DTDs prohibited among them: a manifest
+// has none, and entities one brought along would change what the tree says.
 bool OpenXmlLite(TXmlLite& out, std::string& error) {
   out.Module = LoadXmlLite();
   if (!out.Module) {
@@ -303,15 +209,9 @@ bool OpenXmlLite(TXmlLite& out, std::string& error) {
     error = "xmllite.dll has no CreateXmlReader";
     return false;
   }
-  HRESULT hr = create(__uuidof(IXmlReader), reinterpret_cast<void**>(out.Reader.Put()), nullptr);
+  const HRESULT hr = create(__uuidof(IXmlReader), reinterpret_cast<void**>(out.Reader.Put()), nullptr);
   if (FAILED(hr)) {
     error = "CreateXmlReader failed with " + Hex(hr);
-    return false;
-  }
-  // Prohibit is the reader's default, but the checks rest on it: a manifest has
-  // no DTD, and entities one brought along would change what the tree says.
-  if (FAILED(hr = out.Reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit))) {
-    error = "DtdProcessing could not be set: " + Hex(hr);
     return false;
   }
   return true;
@@ -360,16 +260,4 @@ std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error
     return std::nullopt;
   }
   return doc;
-}
-
-std::optional<std::intptr_t> ReaderDtdProcessing(std::string& error) {
-  TXmlLite xml;
-  if (!OpenXmlLite(xml, error)) return std::nullopt;
-  LONG_PTR value = -1;
-  const HRESULT hr = xml.Reader->GetProperty(XmlReaderProperty_DtdProcessing, &value);
-  if (FAILED(hr)) {
-    error = "GetProperty failed with " + Hex(hr);
-    return std::nullopt;
-  }
-  return value;
 }

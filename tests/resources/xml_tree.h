@@ -1,9 +1,9 @@
 #pragma once
 // A manifest as a small tree, read by XmlLite: the XML reader of Windows
 // itself, so the checks see the document as the platform's parser does.
-// Strings are UTF-8. DTDs are refused, and so is a prefix bound again inside
-// its scope, which Wine's reader misreads.
-#include <cstdint>
+// Strings are UTF-8. Wine's reader takes much that is not well-formed XML,
+// so the build host checks the manifest with a strict parser
+// (well_formed.py); the tree is only as strict as the reader under it.
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,7 +34,3 @@ struct TXmlDocument {
 // Nothing when XmlLite rejects the text or cannot be loaded; `error` says why and where.
 std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error);
 
-// How the reader ParseXml uses handles a DTD, as the reader reports it: one
-// of XmlLite's DtdProcessing values. Wine refuses every DTD whatever the
-// setting, so only this shows that the setting is made.
-std::optional<std::intptr_t> ReaderDtdProcessing(std::string& error);
