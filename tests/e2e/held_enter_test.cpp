@@ -58,9 +58,11 @@ TEST(HeldEnter, KeypadEnterHeldOverAPressOfTheMainOneLaunchesOnce) {
 }
 
 // Enter held in Varnel and let go in another window: the key-up never
-// reaches Varnel, and its thread's own key state still says down when it
-// comes back to the front. The key as it is now says up, and the next press
-// launches.
+// reaches Varnel, so only its coming back to the front can end the hold, and
+// the next press launches. On Windows the thread's own key state still says
+// down by then, and only the key as it is now says up; Wine brings the
+// thread's state up to date on the way, so there the form test
+// EnterAsItIsNowAtShowAndActivation_Seam tells the two apart.
 TEST(HeldEnter, LetGoInAnotherWindowTheNextPressLaunches) {
   TVarnelRig rig(L"Tool.exe", true);
   TVarnelRig other(L"Other.exe", false);
