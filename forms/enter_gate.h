@@ -13,25 +13,51 @@
 // The cost: a key-up that never reaches the form while it stays active (a
 // nested message loop that takes it) swallows the next press, one press, as
 // that press's own key-up ends the hold.
+//
+// The main Enter and the keypad's are one virtual key with one state bit, so
+// the key-up of either clears the flag for both: while the keypad's Enter is
+// held, the main one pressed and let go makes the keypad's next repeat look
+// fresh. The extended-key flag of the messages tells the two apart, and each
+// is held on its own.
 class TEnterGate {
 public:
-  // Whether Enter is down at the moment the form is shown.
-  void Shown(bool enterDown) { FHeld = enterDown; }
+  enum class TKey { Main, Keypad };
+
+  // Whether Enter is down at the moment the form is shown. Which of the two
+  // keys it is cannot be read, so either's key-up ends that hold.
+  void Shown(bool enterDown) {
+    FHeld[0] = FHeld[1] = false;
+    FHeldSinceShow = enterDown;
+  }
   // The form became active; a key-up that went to another window while it was
   // not is never seen here, so the key's state is read afresh. A key that is
-  // still down stays held, whether it was pressed here or elsewhere.
-  void Activated(bool enterDown) { FHeld = FHeld && enterDown; }
+  // still down stays held, whether it was pressed here or elsewhere; as one
+  // state stands for both keys, up means both are up.
+  void Activated(bool enterDown) {
+    if (enterDown) return;
+    FHeld[0] = FHeld[1] = false;
+    FHeldSinceShow = false;
+  }
   // An Enter key-up, with or without Alt.
-  void Released() { FHeld = false; }
+  void Released(TKey key) {
+    FHeld[Index(key)] = false;
+    FHeldSinceShow = false;
+  }
 
   // An Enter key-down, with or without modifiers; autoRepeat is the
-  // previous-key-state flag of its message. True when it may click.
-  bool Press(bool autoRepeat) {
-    const bool click = !autoRepeat && !FHeld;
-    FHeld = true;
+  // previous-key-state flag of its message. True when it may click. The hold
+  // of one key does not stop the other's: a key-down of the other one with
+  // its flag clear is a new press of that key.
+  bool Press(TKey key, bool autoRepeat) {
+    bool& held = FHeld[Index(key)];
+    const bool click = !autoRepeat && !held && !FHeldSinceShow;
+    held = true;
     return click;
   }
 
 private:
-  bool FHeld = false;
+  static int Index(TKey key) { return key == TKey::Main ? 0 : 1; }
+
+  bool FHeld[2] = {false, false};
+  bool FHeldSinceShow = false;
 };

@@ -45,11 +45,12 @@ TAnchors AnchorsOf(const std::vector<std::wstring>& words) {
 bool ShownInForm(HWND control) { return (::GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
-// The key as it is now, not as the messages read so far left it: for the
-// moments before the first key message reaches this thread.
-bool KeyDownNow(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
 // Bit 30 of a key message: the key was already down before this message.
 bool IsAutoRepeat(const MSG& msg) { return (msg.lParam & (LPARAM{1} << 30)) != 0; }
+// Bit 24, the extended-key flag: set for the keypad's Enter, clear for the main one.
+TEnterGate::TKey EnterKeyOf(const MSG& msg) {
+  return (msg.lParam & (LPARAM{1} << 24)) != 0 ? TEnterGate::TKey::Keypad : TEnterGate::TKey::Main;
+}
 
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int kFirstControlId = 1000;
@@ -227,7 +228,7 @@ std::wstring TForm::Caption() const { return WindowTextOf(FHandle); }
 void TForm::Show() {
   // Read before the window can take the focus: a launcher started with Enter
   // may still hold it down.
-  FEnterGate.Shown(KeyDownNow(VK_RETURN));
+  FEnterGate.Shown(EnterDownNow());
   // SW_SHOWDEFAULT honours the show state the starting process asked for.
   ::ShowWindow(FHandle, SW_SHOWDEFAULT);
   STARTUP_MARK("Show: ShowWindow");
@@ -235,6 +236,11 @@ void TForm::Show() {
   STARTUP_MARK("Show: UpdateWindow");
   if (!FLastFocus) FocusFirstControl();
 }
+
+// The key as it is now, not as the messages read so far left it: before the
+// first key message reaches this thread, and after its key-up went to
+// another window, the thread's own state still says what it said last.
+bool TForm::EnterDownNow() const { return (::GetAsyncKeyState(VK_RETURN) & 0x8000) != 0; }
 
 void TForm::Close() {
   if (FHandle) ::SendMessageW(FHandle, WM_CLOSE, 0, 0);
@@ -348,11 +354,12 @@ void TForm::SyncDefaultFrame() {
 bool TForm::PreTranslateMessage(MSG& msg) {
   if (!FHandle) return false;
   // Released while Alt is down, Enter's key-up comes as WM_SYSKEYUP.
-  if ((msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && msg.wParam == VK_RETURN) FEnterGate.Released();
+  if ((msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && msg.wParam == VK_RETURN)
+    FEnterGate.Released(EnterKeyOf(msg));
   // Every Enter key-down holds the gate, with a modifier or without, so that
   // a chord let go one key at a time does not end in a click.
   const bool isEnterDown = (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_RETURN;
-  const bool enterMayClick = isEnterDown && FEnterGate.Press(IsAutoRepeat(msg));
+  const bool enterMayClick = isEnterDown && FEnterGate.Press(EnterKeyOf(msg), IsAutoRepeat(msg));
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     // Enter and Esc act only without modifiers; with one they go on as plain keys.
     if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
@@ -428,7 +435,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (focus && ::IsChild(FHandle, focus)) FLastFocus = focus;
         return 0;
       }
-      FEnterGate.Activated(KeyDownNow(VK_RETURN));
+      FEnterGate.Activated(EnterDownNow());
       if (!HIWORD(wParam)) RestoreFocus();
       return 0;
     case WM_SETFOCUS:

@@ -61,6 +61,11 @@ public:
   static TForm* FromWindow(HWND window);
 
 protected:
+  // Whether Enter is down at this moment, for show time and activation. The
+  // form-layer tests answer here for a keyboard they never press: keys sent
+  // to the system go to whatever window is in front.
+  virtual bool EnterDownNow() const;
+
   template <typename T>
   T* Field(const wchar_t* name) {
     T* control = dynamic_cast<T*>(FindBindable(name));

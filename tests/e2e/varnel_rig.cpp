@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "keymap_sync.h"
 #include "record_format.h"
@@ -154,6 +156,12 @@ BOOL CALLBACK FindMainWindow(HWND w, LPARAM param) {
 std::string NotInFront(HWND wanted) {
   return "keys not sent: " + DescribeWindow(wanted) + " is not in front, " +
          DescribeWindow(::GetForegroundWindow()) + " is";
+}
+
+INPUT StrokeInput(const TKeyStroke& stroke) {
+  INPUT in = KeyInput(stroke.Vk, stroke.Up);
+  if (stroke.Extended) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+  return in;
 }
 
 void Send(std::vector<INPUT> inputs) {
@@ -344,9 +352,38 @@ void TVarnelRig::HoldKey(WORD vk, int downs, bool release, size_t i) {
   sync.ReleaseCanary();
 }
 
-void TVarnelRig::SendKeyEvent(WORD vk, bool up) {
+void TVarnelRig::HoldStrokes(const std::vector<TKeyStroke>& strokes, size_t i) {
+  if (!BringToFront(i)) return;
+  TKeymapSync& sync = TKeymapSync::Get();
+  // The probe beside the keys, as in HoldKey.
+  sync.PressCanary();
+  std::set<std::pair<WORD, bool>> held;  // virtual key and extended flag
+  std::set<WORD> downByState;            // virtual keys whose last stroke went down
+  for (size_t n = 0; n < strokes.size(); ++n) {
+    bool intact = sync.CanaryDown();
+    for (const WORD vk : downByState) intact = intact && KeyDownNow(vk);
+    if (!intact) {
+      ADD_FAILURE() << "the system released a held key by itself before stroke " << n + 1 << " of "
+                    << strokes.size() << ": the hold is broken, not Varnel's handling of it";
+      break;
+    }
+    const TKeyStroke& k = strokes[n];
+    SendToFront(Window(i), {StrokeInput(k)});
+    if (k.Up) {
+      held.erase({k.Vk, k.Extended});
+      downByState.erase(k.Vk);
+    } else {
+      held.insert({k.Vk, k.Extended});
+      downByState.insert(k.Vk);
+    }
+    sync.NoteKey(k.Vk, held.count({k.Vk, false}) != 0 || held.count({k.Vk, true}) != 0);
+  }
+  sync.ReleaseCanary();
+}
+
+void TVarnelRig::SendKeyEvent(WORD vk, bool up, bool extended) {
   TKeymapSync::Get().NoteKey(vk, !up);
-  Send({KeyInput(vk, up)});
+  Send({StrokeInput({vk, up, extended})});
 }
 
 void TVarnelRig::TypeText(const std::wstring& text, size_t i) {

@@ -49,6 +49,14 @@ struct TRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
+// One key-down or key-up of a key as the keyboard has it. Enter is there
+// twice, as one virtual key: the keypad's has the extended-key flag.
+struct TKeyStroke {
+  WORD Vk = 0;
+  bool Up = false;
+  bool Extended = false;
+};
+
 // One running Varnel process and its window.
 struct TInstance {
   THandle Process;
@@ -112,11 +120,15 @@ public:
   // and fails with its own message when the system let it go by itself:
   // what Varnel did then says nothing about a held key.
   void HoldKey(WORD vk, int downs, bool release, size_t i = 0);
+  // Keys held over one another: the strokes one at a time, sent and checked
+  // like HoldKey's. A virtual key's state is that of its last stroke, so the
+  // key-up of the main Enter leaves it up while the keypad's is still held.
+  void HoldStrokes(const std::vector<TKeyStroke>& strokes, size_t i = 0);
   // One key-down or key-up to whatever window is in front: for a key that is
   // already down before Varnel is started, and for letting it go whatever
   // happened in a test. A key left down is pressed again after a focus
   // change lets it go under Wine, as a real one would still be down.
-  static void SendKeyEvent(WORD vk, bool up);
+  static void SendKeyEvent(WORD vk, bool up, bool extended = false);
   // A left click at a point in the control's client area, as the mouse gives
   // it: the window is not brought forward first. Nothing is clicked when
   // another window covers that point. Under Wine the pointer goes back to its

@@ -11,8 +11,9 @@ namespace {
 
 // One letter per event: S shown with Enter up, H shown with Enter held,
 // a activated with Enter up, A activated with Enter still held, U released
-// (its key-up seen), p a fresh key-down, r an auto-repeated one. Want: one letter per key-down,
-// c when it clicks, - when it does not.
+// (its key-up seen), p a fresh key-down, r an auto-repeated one. Key events
+// are the main Enter's; # before one makes it the keypad's. Want: one letter
+// per key-down, c when it clicks, - when it does not.
 struct TCase {
   const char* name;
   const char* events;
@@ -37,6 +38,19 @@ const TCase kCases[] = {
     {"a release never seen costs one press: that press's own key-up ends the hold", "SpppUp", "c--c"},
     {"pressed here, still down at an activation: still held", "SpAp", "c-"},
     {"pressed here, up at an activation: the next press clicks", "Spap", "cc"},
+    {"a repeat with the gate open takes the hold: a later key-down with its flag clear does not click", "Srp",
+     "--"},
+    {"a key-down that did not click holds the gate just the same", "SpUrp", "c--"},
+    // The two Enter keys share one state bit: the main one's key-up clears it
+    // while the keypad's is still held and repeating.
+    {"keypad held over a press of the main Enter: its repeat with the flag clear does not click", "Sp#rU#p", "c--"},
+    {"keypad held while the main Enter is pressed and let go", "S#prU#p#r#Up", "c---c"},
+    {"main pressed and let go, then the keypad's: two clicks", "SpU#p", "cc"},
+    {"the keypad's key-up ends only its own hold", "Sp#r#Up", "c--"},
+    {"the other key pressed anew while one is held is a press of its own", "Sp#r#U#p", "c-c"},
+    {"a hold from show time is ended by the keypad's key-up", "H#r#Up", "-c"},
+    {"a hold from show time is ended by the main key-up", "HrU#p", "-c"},
+    {"up at an activation: both keys' holds end", "Sp#rap#p", "c-cc"},
 };
 
 TEST(EnterGate, Table) {
@@ -44,17 +58,20 @@ TEST(EnterGate, Table) {
     SCOPED_TRACE(c.name);
     TEnterGate gate;
     std::string got;
+    TEnterGate::TKey key = TEnterGate::TKey::Main;
     for (const char* e = c.events; *e; ++e) {
       switch (*e) {
+        case '#': key = TEnterGate::TKey::Keypad; continue;
         case 'S': gate.Shown(false); break;
         case 'H': gate.Shown(true); break;
         case 'a': gate.Activated(false); break;
         case 'A': gate.Activated(true); break;
-        case 'U': gate.Released(); break;
+        case 'U': gate.Released(key); break;
         case 'p':
-        case 'r': got += gate.Press(*e == 'r') ? 'c' : '-'; break;
+        case 'r': got += gate.Press(key, *e == 'r') ? 'c' : '-'; break;
         default: FAIL() << "unknown event " << *e;
       }
+      key = TEnterGate::TKey::Main;
     }
     EXPECT_EQ(c.want, got) << c.events;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -191,43 +192,134 @@ TEST(FormDialogKeys, EnterAndEscClickTheRightButton) {
   PumpMessages();
 }
 
-// Once Enter's key-down has been seen, further key-downs click nothing until
-// its key-up comes, in whichever message the key-up arrives.
-TEST(FormDialogKeys, EnterHeldUntilItsKeyUpIsSeen) {
-  struct Case {
-    const char* name;
-    UINT firstDown;  // the key-down that starts the hold
-    UINT release;    // the message that is to end it
-    WPARAM releasedKey;
-    int clicksAfterRelease;  // of the press that follows
-  };
-  const Case cases[] = {
-      {"plain key-up", WM_KEYDOWN, WM_KEYUP, VK_RETURN, 1},
-      {"let go while Alt is down", WM_KEYDOWN, WM_SYSKEYUP, VK_RETURN, 1},
-      {"Alt+Enter's key-down holds it too", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_RETURN, 1},
-      {"another key's key-up ends nothing", WM_KEYDOWN, WM_KEYUP, VK_SPACE, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+// The thread's own key state, as the key messages it reads leave it, put
+// back as it was when the case ends.
+class TThreadKeys {
+public:
+  TThreadKeys() { ::GetKeyboardState(FSaved); }
+  ~TThreadKeys() { ::SetKeyboardState(FSaved); }
+  TThreadKeys(const TThreadKeys&) = delete;
+  TThreadKeys& operator=(const TThreadKeys&) = delete;
+  static void Set(int vk, bool down) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[vk] = down ? 0x80 : 0;
+    ::SetKeyboardState(state);
+  }
+
+private:
+  BYTE FSaved[256] = {};
+};
+
+// Key messages fed to the form one by one, one letter per event: p Enter's
+// key-down, r the same with the auto-repeat flag (bit 30), U Enter's key-up,
+// x the key-up of another key (Space). Before one of them, # makes it the
+// keypad's Enter (bit 24), ! has Alt down (WM_SYSKEYDOWN or WM_SYSKEYUP,
+// Alt in the thread's key state), ^ Ctrl and + Shift down in that state.
+// Through the probe form's answer for Enter as it is now: S and H the form
+// shown with Enter up or down, a and A an activation with it up or down.
+// Want, one letter per Enter key-down: c it clicked Ok, - it was swallowed,
+// = it went on as a plain key, clicking nothing.
+struct TKeyCase {
+  const char* name;
+  const char* events;
+  const char* want;
+};
+
+void RunKeyCases(const TKeyCase* begin, const TKeyCase* end) {
+  for (const TKeyCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->name);
+    const TThreadKeys keys;
     TProbeForm form(kTestLayout);
     form.BindAll();
     const HWND edit = form.ed_X->Handle();
     ::SetFocus(edit);
-    MSG first = KeyMessage(edit, VK_RETURN, c.firstDown);
-    form.PreTranslateMessage(first);
-    const int clicksOfFirst = form.OkClicks;
-    // A key-down without the auto-repeat flag, as a repeat looks after
-    // something set the key up behind the form's back.
-    MSG again = KeyMessage(edit, VK_RETURN);
-    EXPECT_TRUE(form.PreTranslateMessage(again)) << "a held Enter must be swallowed";
-    EXPECT_EQ(clicksOfFirst, form.OkClicks) << "a second key-down without a key-up clicked";
-    MSG release = KeyMessage(edit, c.releasedKey, c.release);
-    form.PreTranslateMessage(release);
-    MSG next = KeyMessage(edit, VK_RETURN);
-    form.PreTranslateMessage(next);
-    EXPECT_EQ(clicksOfFirst + c.clicksAfterRelease, form.OkClicks);
+    std::string got;
+    bool keypad = false;
+    int modifier = 0;
+    for (const char* e = c->events; *e; ++e) {
+      switch (*e) {
+        case '#': keypad = true; continue;
+        case '!': modifier = VK_MENU; continue;
+        case '^': modifier = VK_CONTROL; continue;
+        case '+': modifier = VK_SHIFT; continue;
+        case 'S':
+        case 'H':
+          form.EnterDown = *e == 'H';
+          form.Show();
+          ::SetFocus(edit);
+          break;
+        case 'a':
+        case 'A':
+          form.EnterDown = *e == 'A';
+          ::SendMessageW(form.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+          break;
+        case 'p':
+        case 'r':
+        case 'U':
+        case 'x': {
+          const bool up = *e == 'U' || *e == 'x';
+          const bool alt = modifier == VK_MENU;
+          MSG msg = KeyMessage(edit, *e == 'x' ? VK_SPACE : VK_RETURN,
+                               alt ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN));
+          if (*e == 'r') msg.lParam |= LPARAM{1} << 30;
+          if (keypad) msg.lParam |= LPARAM{1} << 24;
+          if (alt) msg.lParam |= LPARAM{1} << 29;
+          if (modifier) TThreadKeys::Set(modifier, true);
+          const int clicks = form.OkClicks;
+          const bool consumed = form.PreTranslateMessage(msg);
+          if (modifier) TThreadKeys::Set(modifier, false);
+          // As GetMessage leaves the thread's state once it has read the message.
+          if (*e != 'x') TThreadKeys::Set(VK_RETURN, !up);
+          if (!up) got += form.OkClicks > clicks ? 'c' : consumed ? '-' : '=';
+          break;
+        }
+        default: FAIL() << "unknown event " << *e;
+      }
+      keypad = false;
+      modifier = 0;
+    }
+    EXPECT_EQ(c->want, got) << c->events;
     PumpMessages();
   }
+}
+
+// Once Enter's key-down has been seen, further key-downs click nothing until
+// its own key-up comes, in whichever message the key-up arrives. The second
+// key-down of a case has its auto-repeat flag clear, as a repeat looks after
+// something set the key up behind the form's back.
+TEST(FormDialogKeys, EnterHeldUntilItsKeyUpIsSeen) {
+  const TKeyCase cases[] = {
+      {"plain key-up", "ppUp", "c-c"},
+      {"let go while Alt is down", "pp!Up", "c-c"},
+      {"Alt+Enter's key-down holds it too", "!pp!Up", "--c"},
+      {"Ctrl+Enter's key-down holds it too", "^ppUp", "=-c"},
+      {"Shift+Enter's key-down holds it too", "+ppUp", "=-c"},
+      {"another key's key-up ends nothing", "ppxp", "c--"},
+      {"a repeat that clicks nothing holds it too", "rpUp", "--c"},
+      {"keypad held over a press of the main Enter: its repeat with the flag clear does not click", "p#rU#p",
+       "c--"},
+      {"keypad held while the main Enter is pressed and let go", "#prU#p#Up", "c--c"},
+      {"main pressed and let go, then the keypad's: two clicks", "pU#p", "cc"},
+  };
+  RunKeyCases(std::begin(cases), std::end(cases));
+}
+
+// The moments before any key message and after one that went elsewhere: the
+// form reads Enter as it is now, which no test can press without typing into
+// whatever window is in front, so the probe form answers for it. Under Wine
+// the thread's own key state is brought up to date by then as well, so only
+// this tells the key as it is now from the thread's state.
+TEST(FormDialogKeys, EnterAsItIsNowAtShowAndActivation_Seam) {
+  const TKeyCase cases[] = {
+      {"shown with Enter up: a press clicks", "Sp", "c"},
+      {"held since show: a key-down with its flag clear does not click", "HpUp", "-c"},
+      {"a hold from show time is ended by the keypad's key-up", "H#r#Up", "-c"},
+      {"let go in another window, which the thread's own state does not know", "pap", "cc"},
+      {"still down at the activation", "pAp", "c-"},
+      {"up at an activation: the keypad's hold ends too", "#pa#p", "cc"},
+  };
+  RunKeyCases(std::begin(cases), std::end(cases));
 }
 
 TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {

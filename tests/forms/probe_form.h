@@ -44,6 +44,10 @@ public:
   }
   void b_CancelClick(TObject*) { ++CancelClicks; }
 
+  // What the form reads as Enter's state at this moment.
+  bool EnterDown = false;
+  bool EnterDownNow() const override { return EnterDown; }
+
   TLabel* l_X = nullptr;
   TEdit* ed_X = nullptr;
   TButton* b_Ok = nullptr;
