@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 #include "unique_handle.h"
 
@@ -23,14 +22,19 @@ struct TOutcome {
   std::string OpenWindows;   // what kept the process from ending, if it did not
 };
 
+struct TWindowSearch {
+  DWORD Process;
+  std::string Titles;
+};
+
 BOOL CALLBACK CollectWindowOf(HWND window, LPARAM param) {
-  auto& [process, titles] = *reinterpret_cast<std::pair<DWORD, std::string>*>(param);
+  TWindowSearch& search = *reinterpret_cast<TWindowSearch*>(param);
   DWORD owner = 0;
   ::GetWindowThreadProcessId(window, &owner);
-  if (owner == process && ::IsWindowVisible(window)) {
+  if (owner == search.Process && ::IsWindowVisible(window)) {
     char title[128] = {};
     ::GetWindowTextA(window, title, sizeof title);
-    titles += std::string(" \"") + title + "\"";
+    search.Titles += std::string(" \"") + title + "\"";
   }
   return TRUE;
 }
@@ -57,9 +61,9 @@ TOutcome RunHelper(const std::wstring& operation) {
     const ULONGLONG now = ::GetTickCount64();
     DEBUG_EVENT event{};
     if (now >= deadline || !::WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now))) {
-      std::pair<DWORD, std::string> windows{started.dwProcessId, {}};
+      TWindowSearch windows{started.dwProcessId, {}};
       ::EnumWindows(&CollectWindowOf, reinterpret_cast<LPARAM>(&windows));
-      outcome.OpenWindows = windows.second.empty() ? " (none)" : windows.second;
+      outcome.OpenWindows = windows.Titles.empty() ? " (none)" : windows.Titles;
       ::TerminateProcess(process.Get(), 1);
       ::DebugActiveProcessStop(started.dwProcessId);
       return outcome;
