@@ -23,7 +23,17 @@ demo: build
 	bash scripts/with-wine.sh bash scripts/demo.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(CHECKED_BUILD)
+
+# The checked build: Debug, with libstdc++'s assertions and GCC's trapping
+# undefined-behaviour checks, in a folder and Wine prefix of its own; its own
+# Varnel.exe runs the end-to-end tests.
+CHECKED_BUILD := build-checked
+.PHONY: test-checked
+test-checked: setup
+	@if [ ! -f $(CHECKED_BUILD)/CMakeCache.txt ]; then cmake --preset checked; fi
+	cmake --build --preset checked --parallel
+	VARNEL_BUILD_DIR=$(CURDIR)/$(CHECKED_BUILD) bash scripts/with-wine.sh ctest --preset checked
 
 # Release tooling: start-up benchmark and its step-by-step breakdown, static
 # checks, the zip for users.

@@ -34,5 +34,16 @@ void __throw_logic_error(const char*) { std::abort(); }
 void __throw_out_of_range(const char*) { std::abort(); }
 void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
 void __throw_invalid_argument(const char*) { std::abort(); }
+
+#if defined(_GLIBCXX_ASSERTIONS)
+// In the checked build libstdc++ reports a broken precondition, such as an
+// index past a string's end, through this. Its own version writes to stderr,
+// which a GUI process does not have, and calls abort, whose C run time then
+// shows a message box in a GUI process and ends it only once somebody has
+// closed that; it also brings in libstdc++'s debug-mode object and a dozen
+// more imports. Here the process ends where the check failed, on the same
+// trap instruction as the build's undefined-behaviour checks.
+void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept { __builtin_trap(); }
+#endif
 }  // namespace std
 #endif

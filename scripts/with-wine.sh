@@ -47,5 +47,9 @@ wineserver -p
 # window manager, and for a managed window Wine waits 2 s for one to confirm
 # every hide, so each program that closes a window would take 2 s longer.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+# A process that crashes (the checked build's traps among them) ends at once,
+# with Wine's backtrace on its output: the crash dialog would hold it open
+# until the test's timeout, with no one to close it.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 
 "$@"

@@ -133,7 +133,11 @@ std::optional<std::vector<TImportedDll>> TPeFile::Imports(std::string& error) co
       std::memcpy(&thunk, thunkRaw, sizeof thunk);
       if (thunk == 0) break;
       if (thunk & IMAGE_ORDINAL_FLAG32) {
-        dll.Functions.push_back("#" + std::to_string(thunk & 0xFFFF));
+        // Not "#" + a temporary: for that GCC 12 at -O3 (Release) reports a
+        // false -Wrestrict overlap inside libstdc++.
+        std::string ordinal = "#";
+        ordinal += std::to_string(thunk & 0xFFFF);
+        dll.Functions.push_back(std::move(ordinal));
         continue;
       }
       std::optional<std::string> function = StringAt(thunk + sizeof(WORD));  // after the hint

@@ -59,7 +59,14 @@ TResId TResId::From(LPCWSTR p) {
 
 LPCWSTR TResId::AsParam() const { return IsId ? MAKEINTRESOURCEW(Id) : Name.c_str(); }
 
-std::string TResId::Describe() const { return IsId ? "#" + std::to_string(Id) : "\"" + Narrow(Name) + "\""; }
+// Appended to a string of its own, not a literal + a temporary: for that GCC 12
+// at -O3 (Release) reports a false -Wrestrict overlap inside libstdc++.
+std::string TResId::Describe() const {
+  std::string text = IsId ? "#" : "\"";
+  text += IsId ? std::to_string(Id) : Narrow(Name);
+  if (!IsId) text += '"';
+  return text;
+}
 
 bool TResId::operator==(const TResId& other) const {
   return IsId == other.IsId && (IsId ? Id == other.Id : Name == other.Name);
