@@ -119,12 +119,12 @@ done
 for p in "${warm[@]}"; do wait "$p"; done
 
 # What scripts/wine-in-slot.sh and CTest's resource allocation read.
-spec='{"version": {"major": 1, "minor": 0}, "local": [{"wine": ['
+ids=()
 for ((i = 0; i < slots; i++)); do
   export "VARNEL_WINE_SLOT_${i}_DISPLAY=$(display_of "$i")" "VARNEL_WINE_SLOT_${i}_PREFIX=$(prefix_of "$i")"
-  spec+="$([ "$i" -gt 0 ] && echo ', '){\"id\": \"s$i\", \"slots\": 1}"
+  ids+=("{\"id\": \"s$i\", \"slots\": 1}")
 done
-echo "$spec]}]}" >"$state/slots.json"
+(IFS=,; echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wine\": [${ids[*]}]}]}") >"$state/slots.json"
 export VARNEL_WINE_SLOT_SPEC=$state/slots.json
 # The command itself runs in slot 0.
 DISPLAY=$(display_of 0)
