@@ -4,7 +4,7 @@
 # build folder and a persistent, warmed-up wineserver for it. Everything it
 # started is stopped when it returns, also on failure or Ctrl-C.
 #
-# A CTest run gets one slot per core (at most 16), and CTest hands each test
+# A CTest run gets one slot per core (at most 8), and CTest hands each test
 # a slot of its own (RESOURCE_GROUPS wine:1, scripts/wine-in-slot.sh), so the
 # tests run side by side and no two share a focus, a keyboard state or a
 # wineserver. Any other command gets one slot. VARNEL_WINE_SLOTS sets the
@@ -30,8 +30,10 @@ if [ -n "${VARNEL_WINE_SLOTS:-}" ]; then
 elif [ -n "${DISPLAY:-}" ] || ! $is_ctest; then
   slots=1
 else
-  # Beyond 16 the suite is no faster, and each prefix takes 600 MB of disk.
-  slots=$((cores < 16 ? cores : 16))
+  # Eight slots run all the tests under Wine in a few seconds, well within
+  # the time the lint test takes beside them; more are no faster, and each
+  # prefix takes 600 MB of disk.
+  slots=$((cores < 8 ? cores : 8))
 fi
 case $slots in '' | *[!0-9]* | 0) echo "with-wine: VARNEL_WINE_SLOTS must be a positive number" >&2; exit 2 ;; esac
 
