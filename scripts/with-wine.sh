@@ -43,13 +43,19 @@ prefix_of() { if [ "$1" -eq 0 ]; then echo "$WINEPREFIX"; else echo "$WINEPREFIX
 state=$(mktemp -d)
 xvfb_pids=()
 cleanup() {
-  local i p
+  local i p stopping=()
+  # Each server and the processes of its prefix are gone when this returns,
+  # those of a prefix still being made too.
   for ((i = 0; i < slots; i++)); do
-    p=$(prefix_of "$i")
-    WINEPREFIX=$p wineserver -k >/dev/null 2>&1 || true
-    # A prefix whose creation was cut short is never used.
-    rm -rf "$p.new"
+    for p in "$(prefix_of "$i")" "$(prefix_of "$i").new"; do
+      [ -d "$p" ] || continue
+      { WINEPREFIX=$p wineserver -k; WINEPREFIX=$p wineserver -w; } >/dev/null 2>&1 &
+      stopping+=($!)
+    done
   done
+  for p in "${stopping[@]}"; do wait "$p" 2>/dev/null || true; done
+  # A prefix whose making was cut short is never used.
+  for ((i = 0; i < slots; i++)); do rm -rf "$(prefix_of "$i").new"; done
   for p in "${xvfb_pids[@]}"; do kill "$p" >/dev/null 2>&1 || true; done
   for p in "${xvfb_pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$state"
