@@ -12,7 +12,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VARNEL_BUILD_DIR:-$root/build}
+is_ctest=false
+case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
+# The build folder: VARNEL_BUILD_DIR, else the one that ctest is told to run
+# in (--test-dir, or its preset's), else build/.
+build=${VARNEL_BUILD_DIR:-}
+if [ -z "$build" ] && $is_ctest; then build=$(python3 "$root/scripts/ctest_build_dir.py" "$root" "$@" || true); fi
+build=${build:-$root/build}
 
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEARCH=win32
@@ -23,8 +29,6 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 cores=$(nproc 2>/dev/null || echo 1)
-is_ctest=false
-case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
 if [ -n "${VARNEL_WINE_SLOTS:-}" ]; then
   slots=$VARNEL_WINE_SLOTS
 elif [ -n "${DISPLAY:-}" ] || ! $is_ctest; then
