@@ -14,5 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Lets CTest and test discovery run the target's executables.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Lets CTest and test discovery run the target's executables, each test
+# under Wine in the slot (display, prefix, wineserver) that CTest gave it.
+get_filename_component(_varnel_wine_in_slot "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-in-slot.sh" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR bash "${_varnel_wine_in_slot}")

@@ -103,6 +103,17 @@ unbuilt = [p for p in sources if p.endswith(".cpp") and p not in seen]
 for path in unbuilt:
     groups.setdefault((tuple(sorted(common or [])), tuple("-I" + d for d in header_dirs)), []).append(path)
 
+# The files that took clang-tidy longest last time go first, so that the
+# slowest one does not start near the end and run on alone.
+took = {}
+try:
+    with open(os.path.join(build, "lint-tidy-times")) as f:
+        for line in f:
+            seconds, _, path = line.rstrip("\n").partition(" ")
+            took[path] = float(seconds)
+except (OSError, ValueError):
+    pass
+tidy.sort(key=lambda p: -took.get(p, float("inf")))
 with open(os.path.join(work, "tidy-files"), "w") as f:
     f.write("".join(p + "\n" for p in tidy))
 os.mkdir(os.path.join(work, "cppcheck"))
@@ -143,10 +154,13 @@ mkdir "$work/tidy"
 export clang_tidy build work
 tidy_one() {
   out="$work/tidy/$(echo "$1" | tr / _)"
+  local began=$EPOCHREALTIME
   "$clang_tidy" -p "$build" "${@:2}" "$1" >"$out.out" 2>"$out.err" || echo "$1" >>"$work/tidy-failed"
+  awk -v a="$began" -v b="$EPOCHREALTIME" -v f="$1" 'BEGIN { printf "%.2f %s\n", b - a, f }' >"$out.took"
 }
 export -f tidy_one
 xargs -a "$work/tidy-files" -P "$jobs" -I{} bash -c 'tidy_one "$@"' _ {} "${tidy_args[@]}"
+cat "$work"/tidy/*.took >"$build/lint-tidy-times" 2>/dev/null || true
 
 status=0
 if [ -s "$work/tidy-failed" ]; then

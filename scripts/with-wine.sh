@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Runs a command with Wine ready: a private 32-bit prefix inside the build
-# folder, a display (its own Xvfb when DISPLAY is unset), and a persistent,
-# warmed-up wineserver. Everything it started is stopped when it returns.
+# Runs a command with Wine ready, in one or more slots. A slot is a display
+# (its own Xvfb when DISPLAY is unset), a private 32-bit prefix inside the
+# build folder and a persistent, warmed-up wineserver for it. Everything it
+# started is stopped when it returns, also on failure or Ctrl-C.
+#
+# A CTest run gets one slot per core (at most 8), and CTest hands each test
+# a slot of its own (RESOURCE_GROUPS wine:1, scripts/wine-in-slot.sh), so the
+# tests run side by side and no two share a focus, a keyboard state or a
+# wineserver. Any other command gets one slot. VARNEL_WINE_SLOTS sets the
+# number; with DISPLAY set there is one, as there is only the one display.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VARNEL_BUILD_DIR:-$root/build}
+is_ctest=false
+case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
+# The build folder: VARNEL_BUILD_DIR, else the one that ctest is told to run
+# in (--test-dir, or its preset's), else build/.
+build=${VARNEL_BUILD_DIR:-}
+if [ -z "$build" ] && $is_ctest; then build=$(python3 "$root/scripts/ctest_build_dir.py" "$root" "$@" || true); fi
+build=${build:-$root/build}
 
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEARCH=win32
@@ -15,41 +28,125 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine takes its user locale from these; case-insensitive comparisons depend on it.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-xvfb_pid=
+cores=$(nproc 2>/dev/null || echo 1)
+if [ -n "${VARNEL_WINE_SLOTS:-}" ]; then
+  slots=$VARNEL_WINE_SLOTS
+elif [ -n "${DISPLAY:-}" ] || ! $is_ctest; then
+  slots=1
+else
+  # Eight slots run all the tests under Wine in a few seconds, well within
+  # the time the lint test takes beside them; more are no faster, and each
+  # prefix takes 600 MB of disk.
+  slots=$((cores < 8 ? cores : 8))
+fi
+case $slots in '' | *[!0-9]* | 0) echo "with-wine: VARNEL_WINE_SLOTS must be a positive number" >&2; exit 2 ;; esac
+
+# Slot 0 is the prefix that everything else uses; the others lie beside it.
+prefix_of() { if [ "$1" -eq 0 ]; then echo "$WINEPREFIX"; else echo "$WINEPREFIX-$1"; fi; }
+
+state=$(mktemp -d)
+xvfb_pids=()
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" >/dev/null 2>&1 || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  local i p stopping=()
+  # Each server and the processes of its prefix are gone when this returns,
+  # those of a prefix still being made too.
+  for ((i = 0; i < slots; i++)); do
+    for p in "$(prefix_of "$i")" "$(prefix_of "$i").new"; do
+      [ -d "$p" ] || continue
+      { WINEPREFIX=$p wineserver -k; WINEPREFIX=$p wineserver -w; } >/dev/null 2>&1 &
+      stopping+=($!)
+    done
+  done
+  for p in "${stopping[@]}"; do wait "$p" 2>/dev/null || true; done
+  # A prefix whose making was cut short is never used.
+  for ((i = 0; i < slots; i++)); do rm -rf "$(prefix_of "$i").new"; done
+  for p in "${xvfb_pids[@]}"; do kill "$p" >/dev/null 2>&1 || true; done
+  for p in "${xvfb_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$state"
 }
 trap cleanup EXIT
+# Ctrl-C or a kill: end through the EXIT trap, with the usual status.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
-if [ -z "${DISPLAY:-}" ]; then
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r display_number <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$display_number"
-fi
+# The displays, started together; each Xvfb names its number once it listens.
+for ((i = 0; i < slots; i++)); do
+  if [ -n "${DISPLAY:-}" ]; then
+    echo "$DISPLAY" >"$state/display-$i"
+    continue
+  fi
+  mkfifo "$state/fifo-$i"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/fifo-$i" >/dev/null 2>&1 &
+  xvfb_pids+=($!)
+done
+for ((i = 0; i < slots; i++)); do
+  if [ -p "$state/fifo-$i" ]; then
+    read -r number <"$state/fifo-$i" || { echo "with-wine: Xvfb did not start" >&2; exit 1; }
+    echo ":$number" >"$state/display-$i"
+  fi
+done
+display_of() { cat "$state/display-$1"; }
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "with-wine: creating the Wine prefix $WINEPREFIX (once)"
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-fi
+# The prefixes that are missing, made side by side. wineboot waits mostly,
+# so all of them take as long as one. Each is made under another name and
+# renamed when complete, so a run cut short leaves none half made.
+made=()
+for ((i = 0; i < slots; i++)); do
+  p=$(prefix_of "$i")
+  [ -f "$p/system.reg" ] && continue
+  echo "with-wine: creating the Wine prefix $p (once)"
+  rm -rf "$p.new"
+  mkdir -p "$p.new"
+  (
+    export WINEPREFIX=$p.new DISPLAY
+    DISPLAY=$(display_of "$i")
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  ) &
+  made+=("$!:$p")
+done
+for entry in "${made[@]}"; do
+  wait "${entry%%:*}" || { echo "with-wine: could not create ${entry#*:}" >&2; exit 1; }
+  mv "${entry#*:}.new" "${entry#*:}"
+done
 
-# A persistent server, warmed up once with its output thrown away: otherwise
-# Wine's helper processes hold each test's output pipe until the server idles
-# out, and CTest waits seconds per test, or hangs.
-wineserver -p
+# A persistent server for each prefix, warmed up once with its output thrown
+# away: otherwise Wine's helper processes hold each test's output pipe until
+# the server idles out, and CTest waits seconds per test, or hangs.
 # The warm-up run also makes Wine's windows unmanaged. Under Xvfb there is no
 # window manager, and for a managed window Wine waits 2 s for one to confirm
 # every hide, so each program that closes a window would take 2 s longer.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-# A process that crashes (the checked build's traps among them) ends at once,
-# with Wine's backtrace on its output: the crash dialog would hold it open
-# until the test's timeout, with no one to close it.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+warm=()
+for ((i = 0; i < slots; i++)); do
+  (
+    export WINEPREFIX DISPLAY
+    WINEPREFIX=$(prefix_of "$i")
+    DISPLAY=$(display_of "$i")
+    wineserver -p
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    # A process that crashes (the checked build's traps among them) ends at
+    # once, with Wine's backtrace on its output: the crash dialog would hold
+    # it open until the test's timeout, with no one to close it.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+  ) &
+  warm+=($!)
+done
+for p in "${warm[@]}"; do wait "$p"; done
 
+# What scripts/wine-in-slot.sh and CTest's resource allocation read.
+ids=()
+for ((i = 0; i < slots; i++)); do
+  export "VARNEL_WINE_SLOT_${i}_DISPLAY=$(display_of "$i")" "VARNEL_WINE_SLOT_${i}_PREFIX=$(prefix_of "$i")"
+  ids+=("{\"id\": \"s$i\", \"slots\": 1}")
+done
+(IFS=,; echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wine\": [${ids[*]}]}]}") >"$state/slots.json"
+export VARNEL_WINE_SLOT_SPEC=$state/slots.json
+# The command itself runs in slot 0.
+DISPLAY=$(display_of 0)
+export DISPLAY
+# As many tests at a time as there are cores, unless the caller chose.
+if $is_ctest; then export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cores}; fi
+
+# Not exec: the EXIT trap must run once the command has ended.
 "$@"
