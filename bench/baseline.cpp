@@ -220,9 +220,9 @@ bool CreateChildren(TBaselineWindow& window) {
     const TChildDesign& d = designs[i];
     const int width = i == 0 ? labelWidth : ::MulDiv(d.Width, dpi, KDesignDpi);
     created[i] = ::CreateWindowExW(d.ExStyle, d.ClassName, texts[i], d.Style, ::MulDiv(d.Left, dpi, KDesignDpi),
-                                   ::MulDiv(d.Top, dpi, KDesignDpi), width,
-                                   ::MulDiv(d.Height, dpi, KDesignDpi), window.Handle,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.Id)), instance, nullptr);
+                                   ::MulDiv(d.Top, dpi, KDesignDpi), width, ::MulDiv(d.Height, dpi, KDesignDpi),
+                                   window.Handle, reinterpret_cast<HMENU>(static_cast<INT_PTR>(d.Id)), instance,
+                                   nullptr);
     ::SendMessageW(created[i], WM_SETFONT, reinterpret_cast<WPARAM>(window.Font.Get()), FALSE);
   }
   window.Edit = created[1];
@@ -264,9 +264,7 @@ void LaunchRenamed(const TBaselineWindow& window) {
 
 LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      GWindow.Handle = handle;
-      return CreateChildren(GWindow) ? 0 : -1;
+    case WM_CREATE: GWindow.Handle = handle; return CreateChildren(GWindow) ? 0 : -1;
     case DM_GETDEFID: {
       const WORD id = ::IsWindowEnabled(GWindow.Start) ? KStartId : IDCANCEL;
       return MAKELONG(id, DC_HASDEFID);
@@ -277,11 +275,8 @@ LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
         if (LOWORD(wParam) == IDCANCEL) ::DestroyWindow(handle);
       }
       return 0;
-    case WM_DESTROY:
-      ::PostQuitMessage(0);
-      return 0;
-    default:
-      return ::DefWindowProcW(handle, message, wParam, lParam);
+    case WM_DESTROY: ::PostQuitMessage(0); return 0;
+    default: return ::DefWindowProcW(handle, message, wParam, lParam);
   }
 }
 

@@ -49,11 +49,10 @@ constexpr double KConfidence = 0.95;
 
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                         nullptr);
   std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), result.data(), size, nullptr,
-                        nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
   return result;
 }
 
@@ -125,8 +124,8 @@ public:
     }
     PROCESS_INFORMATION info{};
     FStarted = TClock::Now();
-    if (!::CreateProcessW(exe.c_str(), mutableLine.data(), nullptr, nullptr, output ? TRUE : FALSE, 0, nullptr,
-                          nullptr, &startup, &info)) {
+    if (!::CreateProcessW(exe.c_str(), mutableLine.data(), nullptr, nullptr, output ? TRUE : FALSE, 0, nullptr, nullptr,
+                          &startup, &info)) {
       return Fail("CreateProcessW failed", exe);
     }
     FCreated = TClock::Now();
@@ -173,7 +172,8 @@ public:
     exited = TClock::Now();
     DWORD exitCode = 0;
     ::GetExitCodeProcess(FProcess.Get(), &exitCode);
-    if (exitCode != 0) std::fprintf(stderr, "probe: %s exited with %lu after WM_CLOSE\n", Narrow(exe).c_str(), exitCode);
+    if (exitCode != 0)
+      std::fprintf(stderr, "probe: %s exited with %lu after WM_CLOSE\n", Narrow(exe).c_str(), exitCode);
     return true;
   }
 
@@ -249,8 +249,8 @@ public:
     // The renamed program exists, so Start is enabled as on the usual road.
     // It is never launched, so an empty file will do.
     const std::wstring renamed = folder + L"\\Tool-Renamed.exe";
-    TFileHandle file(::CreateFileW(renamed.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
+    TFileHandle file(
+        ::CreateFileW(renamed.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     FCreated.push_back(renamed);
     return copy;
@@ -400,10 +400,11 @@ int Compare(const std::wstring& varnelSource, const std::wstring& baselineSource
     }
     if (pair < 0) continue;
     if (each) {
-      std::printf("pair %3d: start-up %.1f / %.1f ms, private %.0f / %.0f KiB, peak working set %.0f / %.0f KiB, "
-                  "close %.1f / %.1f ms\n",
-                  pair + 1, a.StartupMs, b.StartupMs, a.PrivateKiB, b.PrivateKiB, a.PeakWorkingSetKiB,
-                  b.PeakWorkingSetKiB, a.CloseMs, b.CloseMs);
+      std::printf(
+          "pair %3d: start-up %.1f / %.1f ms, private %.0f / %.0f KiB, peak working set %.0f / %.0f KiB, "
+          "close %.1f / %.1f ms\n",
+          pair + 1, a.StartupMs, b.StartupMs, a.PrivateKiB, b.PrivateKiB, a.PeakWorkingSetKiB, b.PeakWorkingSetKiB,
+          a.CloseMs, b.CloseMs);
     }
     varnelRuns.Add(a);
     baselineRuns.Add(b);
@@ -431,14 +432,16 @@ int Compare(const std::wstring& varnelSource, const std::wstring& baselineSource
   const TEstimate privateMemory = EstimateMedian(privateRatios);
   const TEstimate workingSet = EstimateMedian(workingSetRatios);
   const TEstimate difference = EstimateMedian(startupDifferences);
-  std::printf("Varnel / baseline, median of the pair-by-pair ratios (%.0f %% interval: values %zu and %zu of the %d "
-              "sorted)%s\n",
-              KConfidence * 100, ranks.Low, ranks.High, pairs, ranks.Enough ? "" : ", too few pairs for it");
+  std::printf(
+      "Varnel / baseline, median of the pair-by-pair ratios (%.0f %% interval: values %zu and %zu of the %d "
+      "sorted)%s\n",
+      KConfidence * 100, ranks.Low, ranks.High, pairs, ranks.Enough ? "" : ", too few pairs for it");
   PrintRatio("start-up", startup);
   PrintRatio("private memory", privateMemory);
   PrintRatio("peak working set", workingSet);
   std::printf("Varnel - baseline, median of the pair-by-pair differences:\n");
-  std::printf("  %-18s %+.2f ms  (%+.2f to %+.2f ms)\n", "start-up", difference.Median, difference.Low, difference.High);
+  std::printf("  %-18s %+.2f ms  (%+.2f to %+.2f ms)\n", "start-up", difference.Median, difference.Low,
+              difference.High);
 
   std::printf("File sizes:\n");
   std::printf("  Varnel.exe %llu bytes (%.1f KiB), baseline %llu bytes (%.1f KiB)\n", varnelBytes,

@@ -28,8 +28,8 @@ LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: {
       gText = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", Report().c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                                0, 0, 0, 0, w, nullptr, reinterpret_cast<CREATESTRUCTW*>(lp)->hInstance, nullptr);
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
+                                0, 0, w, nullptr, reinterpret_cast<CREATESTRUCTW*>(lp)->hInstance, nullptr);
       // The stock font needs no cleanup.
       ::SendMessageW(gText, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
       return 0;
@@ -37,14 +37,9 @@ LRESULT CALLBACK WindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       ::MoveWindow(gText, kMargin, kMargin, LOWORD(lp) - 2 * kMargin, HIWORD(lp) - 2 * kMargin, TRUE);
       return 0;
-    case WM_SETFOCUS:
-      ::SetFocus(gText);
-      return 0;
-    case WM_DESTROY:
-      ::PostQuitMessage(0);
-      return 0;
-    default:
-      return ::DefWindowProcW(w, msg, wp, lp);
+    case WM_SETFOCUS: ::SetFocus(gText); return 0;
+    case WM_DESTROY: ::PostQuitMessage(0); return 0;
+    default: return ::DefWindowProcW(w, msg, wp, lp);
   }
 }
 

@@ -50,7 +50,8 @@ void TApplication::Run() {
 std::wstring TApplication::ExeName() const { return ModuleFileName(nullptr); }
 
 std::wstring ModuleFileName(HMODULE module) {
-  return ModuleFileNameFrom([module](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(module, buffer, size); });
+  return ModuleFileNameFrom(
+      [module](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(module, buffer, size); });
 }
 
 void TApplication::Fail(const char* message) {

@@ -51,7 +51,7 @@ private:
 
   bool FMainFormOnTaskBar = false;
   TForm* FMainForm = nullptr;
-  HICON FIcon = nullptr;       // shared resource icons: never destroyed
+  HICON FIcon = nullptr;  // shared resource icons: never destroyed
   HICON FSmallIcon = nullptr;
 };
 

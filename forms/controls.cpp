@@ -43,13 +43,10 @@ void TControl::CreateHandle(HWND parent, int id, HFONT font, const TBounds& boun
 }
 
 void TControl::PlaceAt(const TBounds& bounds) {
-  ::SetWindowPos(FHandle, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(FHandle, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TControl::FontChanged(HFONT font) {
-  ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
+void TControl::FontChanged(HFONT font) { ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 void TLabel::SetCaption(const std::wstring& caption) {
   SetWindowText(caption);

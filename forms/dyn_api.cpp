@@ -1,7 +1,7 @@
 #include "dyn_api.h"
 
-#include <objbase.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <string>
 
@@ -58,8 +58,7 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
 
 TShcoreApi& ShcoreApi() {
   // Absent before Windows 8.1: the pointer stays null.
-  static TShcoreApi api{
-      Resolve<TShcoreApi::TGetDpiForMonitor>(LoadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor")};
+  static TShcoreApi api{Resolve<TShcoreApi::TGetDpiForMonitor>(LoadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor")};
   return api;
 }
 

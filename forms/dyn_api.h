@@ -11,10 +11,10 @@ struct TDynApi {
   using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
   using TEnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
 
-  TGetDpiForWindow GetDpiForWindow = nullptr;                    // Windows 10 1607
-  TAdjustWindowRectExForDpi AdjustWindowRectExForDpi = nullptr;  // Windows 10 1607
+  TGetDpiForWindow GetDpiForWindow = nullptr;                      // Windows 10 1607
+  TAdjustWindowRectExForDpi AdjustWindowRectExForDpi = nullptr;    // Windows 10 1607
   TEnableNonClientDpiScaling EnableNonClientDpiScaling = nullptr;  // Windows 10 1607
-  TSetDefaultDllDirectories SetDefaultDllDirectories = nullptr;  // Windows 8, or 7 with KB2533623
+  TSetDefaultDllDirectories SetDefaultDllDirectories = nullptr;    // Windows 8, or 7 with KB2533623
 };
 
 // Resolved on first use. Tests may overwrite the members to force fallbacks.

@@ -264,7 +264,8 @@ void TForm::ApplyDpi(int dpi) {
   font.lfItalic = has(L"italic");
   font.lfUnderline = has(L"underline");
   font.lfStrikeOut = has(L"strikeout");
-  font.lfCharSet = FLayout.Form.Text(L"Font.Charset", L"DEFAULT_CHARSET") == L"ANSI_CHARSET" ? ANSI_CHARSET : DEFAULT_CHARSET;
+  font.lfCharSet = FLayout.Form.Text(L"Font.Charset", L"DEFAULT_CHARSET") == L"ANSI_CHARSET" ? ANSI_CHARSET
+                                                                                             : DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
   const std::wstring face = FLayout.Form.Text(L"Font.Name", L"Segoe UI");
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
@@ -282,7 +283,8 @@ TBounds TForm::PlacedBounds(const TControl& control) const {
   const auto designSize = FLayout.Form.Properties.find(L"DesignSize");
   const TExtent design = designSize != FLayout.Form.Properties.end()
                              ? TExtent{designSize->second.First, designSize->second.Second}
-                             : TExtent{FLayout.Form.Integer(L"ClientWidth", 0), FLayout.Form.Integer(L"ClientHeight", 0)};
+                             : TExtent{FLayout.Form.Integer(L"ClientWidth", 0),
+                                       FLayout.Form.Integer(L"ClientHeight", 0)};
   return AnchoredBounds(control.DesignBounds(), control.Anchors(), design, now, FDpi);
 }
 
@@ -416,9 +418,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!button) return 0;
       return MAKELRESULT(::GetDlgCtrlID(button->Handle()), DC_HASDEFID);
     }
-    case WM_SIZE:
-      LayoutControls();
-      return 0;
+    case WM_SIZE: LayoutControls(); return 0;
     case WM_DPICHANGED: {
       ApplyDpi(LOWORD(wParam));
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -438,9 +438,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       FEnterGate.Activated(EnterDownNow());
       if (!HIWORD(wParam)) RestoreFocus();
       return 0;
-    case WM_SETFOCUS:
-      RestoreFocus();
-      return 0;
+    case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       const HDC dc = reinterpret_cast<HDC>(wParam);
@@ -451,8 +449,7 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       if (Application->MainForm() == this) ::PostQuitMessage(0);
       return 0;
-    default:
-      break;
+    default: break;
   }
   return ::DefWindowProcW(FHandle, message, wParam, lParam);
 }

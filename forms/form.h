@@ -101,8 +101,8 @@ private:
   HWND FHandle = nullptr;
   int FDpi = kDesignDpi;
   TFontHandle FFont;
-  std::vector<TControl*> FControls;      // layout order; owned as components
-  std::vector<TControl*> FTabOrder;      // tab stops in tab order
+  std::vector<TControl*> FControls;  // layout order; owned as components
+  std::vector<TControl*> FTabOrder;  // tab stops in tab order
   std::set<std::wstring> FBoundFields;
   HWND FLastFocus = nullptr;
   TEnterGate FEnterGate;

@@ -9,7 +9,13 @@
 
 namespace {
 
-enum TObjectKinds : unsigned { okForm = 1, okLabel = 2, okEdit = 4, okButton = 8, okControl = okLabel | okEdit | okButton };
+enum TObjectKinds : unsigned {
+  okForm = 1,
+  okLabel = 2,
+  okEdit = 4,
+  okButton = 8,
+  okControl = okLabel | okEdit | okButton
+};
 
 struct TPropertyRule {
   const wchar_t* Name;
@@ -66,8 +72,8 @@ const wchar_t* KindName(TValueKind kind) {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                           nullptr);
   std::string out(static_cast<std::size_t>(length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
   return out;

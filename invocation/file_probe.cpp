@@ -35,8 +35,7 @@ bool FileExists(const std::wstring& fullPath, IFileProbe& probe) {
     switch (query.Error) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_NAME:
-        return false;
+      case ERROR_INVALID_NAME: return false;
       default: {
         // Attributes can be refused (a locked or access-denied entry) while a
         // directory listing still shows the entry.
@@ -45,8 +44,7 @@ bool FileExists(const std::wstring& fullPath, IFileProbe& probe) {
       }
     }
   }
-  if ((query.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return (query.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if ((query.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return (query.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   if ((query.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   // A link to a file: it counts only if its target is there, which opening it tells.
   const TOpenAnswer open = probe.OpenForReading(path);

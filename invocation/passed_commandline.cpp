@@ -9,8 +9,8 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
   if (text.size() < prefix.size()) return false;
   const int length = CheckedToInt(prefix.size());
   // Both sides get the prefix's length, so only that many units of the text count.
-  return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.data(), length, prefix.data(),
-                          length) == CSTR_EQUAL;
+  return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.data(), length, prefix.data(), length) ==
+         CSTR_EQUAL;
 }
 
 std::wstring TrimControlAndBlank(const std::wstring& text, std::wstring::size_type from) {

@@ -6,8 +6,9 @@
 std::wstring RenamedFileName(const std::wstring& OwnFileName) {
   // The file name holds no colon or backslash, so this finds its last dot.
   const std::wstring::size_type dot = OwnFileName.find_last_of(L".:\\");
-  const std::wstring::size_type baseLength =
-      (dot != std::wstring::npos && OwnFileName[dot] == L'.') ? dot : OwnFileName.size();
+  const std::wstring::size_type baseLength = (dot != std::wstring::npos && OwnFileName[dot] == L'.')
+                                                 ? dot
+                                                 : OwnFileName.size();
   static const std::wstring kSuffix = L"-Renamed";
   std::wstring name;
   name.reserve(CheckedAdd(OwnFileName.size(), kSuffix.size()));

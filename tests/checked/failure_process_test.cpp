@@ -49,8 +49,8 @@ TOutcome RunHelper(const std::wstring& operation) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        nullptr, &startup, &started)) {
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                        &startup, &started)) {
     ADD_FAILURE() << "cannot start the helper, error " << ::GetLastError();
     return outcome;
   }
@@ -91,8 +91,7 @@ TOutcome RunHelper(const std::wstring& operation) {
         outcome.Ended = true;
         outcome.ExitCode = event.u.ExitProcess.dwExitCode;
         break;
-      default:
-        break;
+      default: break;
     }
     ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
   }
@@ -117,9 +116,11 @@ TEST(CheckedBuildFailure, EndsTheGuiProcessOnATrapAtOnce) {
   for (const TCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << "operation " << std::string(c.Operation, c.Operation + wcslen(c.Operation)));
     const TOutcome outcome = RunHelper(c.Operation);
-    ASSERT_TRUE(outcome.Ended) << "still running after " << kEndWithin << " ms, visible windows:" << outcome.OpenWindows;
+    ASSERT_TRUE(outcome.Ended) << "still running after " << kEndWithin
+                               << " ms, visible windows:" << outcome.OpenWindows;
     if (c.Faults) {
-      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION), outcome.FirstException) << std::hex << outcome.FirstException;
+      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION), outcome.FirstException)
+          << std::hex << outcome.FirstException;
       EXPECT_TRUE(outcome.Unhandled);
       EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION), outcome.ExitCode) << std::hex << outcome.ExitCode;
     } else {

@@ -38,8 +38,8 @@ struct TControlWant {
 // its own, so a width may differ from the scaled width by one.
 int Tolerance(int dpi) { return dpi == 96 ? 0 : 1; }
 
-#define EXPECT_SCALED(design, seen, dpi)                                                   \
-  EXPECT_LE(std::abs(Scaled(design, dpi) - (seen)), Tolerance(dpi))                        \
+#define EXPECT_SCALED(design, seen, dpi)                            \
+  EXPECT_LE(std::abs(Scaled(design, dpi) - (seen)), Tolerance(dpi)) \
       << #seen << " is " << (seen) << ", design " << (design) << " at " << (dpi) << " DPI"
 
 void ExpectControl(HWND window, const TControlWant& want) {

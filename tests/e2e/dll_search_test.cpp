@@ -41,8 +41,8 @@ constexpr wchar_t kExeName[] = L"Tool.exe";
 
 TPlanted Plant(TVarnelRig& rig, const std::wstring& library) {
   TPlanted planted{library + L".dll", rig.RecordDirectory() + library + L".dll.loaded", nullptr};
-  EXPECT_TRUE(::CopyFileW(PathOfBuiltFile(VARNEL_E2E_PLANTED_DLL).c_str(), (rig.Folder() + planted.FileName).c_str(),
-                          TRUE))
+  EXPECT_TRUE(
+      ::CopyFileW(PathOfBuiltFile(VARNEL_E2E_PLANTED_DLL).c_str(), (rig.Folder() + planted.FileName).c_str(), TRUE))
       << "cannot plant " << testing::PrintToString(planted.FileName);
   // Native first, so that Wine would take the planted file if the search
   // reached it. Windows has no builtin copies and needs no such key.
@@ -66,9 +66,9 @@ DWORD LoadLibraryInside(TVarnelRig& rig, const std::wstring& name, size_t i = 0)
   EXPECT_TRUE(::WriteProcessMemory(process, remote, name.c_str(), bytes, nullptr));
   // kernel32 lies at the same address in every process of the session.
   const FARPROC load = ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW");
-  THandle thread(::CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(
-                                                               reinterpret_cast<void*>(load)),
-                                      remote, 0, nullptr));
+  THandle thread(::CreateRemoteThread(process, nullptr, 0,
+                                      reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(load)), remote,
+                                      0, nullptr));
   EXPECT_TRUE(thread) << "CreateRemoteThread failed with error " << ::GetLastError();
   DWORD result = 0;
   if (thread) {

@@ -34,8 +34,8 @@ TEST(FieldText, OwnNameCutAndTrimmed) {
        L".\\Tool.exe -x"},
       {"blanks and tabs trimmed at both ends",
        [](const TVarnelRig& r) { return Quoted(r.ExePath()) + L" \t  -x a \t "; }, L"-x a"},
-      {"inner blanks and quotes kept",
-       [](const TVarnelRig&) { return std::wstring(L"Tool.exe   a  \"b   c\"  d"); }, L"a  \"b   c\"  d"},
+      {"inner blanks and quotes kept", [](const TVarnelRig&) { return std::wstring(L"Tool.exe   a  \"b   c\"  d"); },
+       L"a  \"b   c\"  d"},
       {"no separator needed after the name", [](const TVarnelRig&) { return std::wstring(L"Tool.exe/x"); }, L"/x"},
   };
   for (const TCase& c : cases) {

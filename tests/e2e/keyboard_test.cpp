@@ -178,8 +178,8 @@ TEST(Keyboard, ClickIntoInactiveWindowsFieldSelectsNothing) {
   // first, as far down as the window is high at whatever DPI.
   RECT first{};
   ::GetWindowRect(rig.Window(0), &first);
-  ASSERT_TRUE(::SetWindowPos(rig.Window(1), nullptr, first.left, first.bottom + Scaled(16, DpiOf(rig.Window(0))), 0,
-                             0, SWP_NOSIZE | SWP_NOZORDER));
+  ASSERT_TRUE(::SetWindowPos(rig.Window(1), nullptr, first.left, first.bottom + Scaled(16, DpiOf(rig.Window(0))), 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER));
   ASSERT_TRUE(rig.BringToFront(1));
   const HWND edit = rig.Control(kEditId, 0);
   EXPECT_NE(rig.Window(0), ::GetForegroundWindow());
@@ -211,7 +211,8 @@ TEST(Keyboard, TypedTextReplacesSelectionAndIsLaunched) {
   ASSERT_TRUE(rig.StartQuoted(L"/open a.txt"));
   const HWND edit = rig.Control(kEditId);
   rig.TypeText(L"-new 42");
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"-new 42"; })) << "field shows " << testing::PrintToString(TextOf(edit));
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"-new 42"; }))
+      << "field shows " << testing::PrintToString(TextOf(edit));
   rig.PressKey(VK_RETURN);
   const auto records = rig.WaitForRecords(1);
   ASSERT_EQ(1u, records.size());
@@ -258,7 +259,8 @@ TEST(Keyboard, AcceleratorLetterTypesIntoFocusedField) {
   ASSERT_TRUE(rig.StartQuoted(L"-x"));
   const HWND edit = rig.Control(kEditId);
   rig.PressKey('O');
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"o"; })) << "field shows " << testing::PrintToString(TextOf(edit));
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(edit) == L"o"; }))
+      << "field shows " << testing::PrintToString(TextOf(edit));
   ::Sleep(static_cast<DWORD>(kQuiet.count()));
   EXPECT_TRUE(rig.Records().empty()) << "a plain letter in the field must not click Start";
 }

@@ -62,8 +62,8 @@ bool TKeymapSync::RestPointer() {
   if (PointerAtRest()) return true;
   POINT now{};
   ::GetCursorPos(&now);
-  ADD_FAILURE() << "the pointer cannot rest at " << rest.x << "," << rest.y << ": it is at " << now.x << ","
-                << now.y << " over " << DescribeWindow(::WindowFromPoint(rest));
+  ADD_FAILURE() << "the pointer cannot rest at " << rest.x << "," << rest.y << ": it is at " << now.x << "," << now.y
+                << " over " << DescribeWindow(::WindowFromPoint(rest));
   return false;
 }
 

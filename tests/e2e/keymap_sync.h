@@ -90,7 +90,7 @@ private:
   bool PointerAtRest() const;
 
   bool FActive = false;
-  bool FPending = false;    // a probe is down, waiting for its report
+  bool FPending = false;  // a probe is down, waiting for its report
   HWND FSyncedFront = nullptr;
   std::set<WORD> FHeld;
 };

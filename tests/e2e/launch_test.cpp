@@ -11,7 +11,8 @@ void ClickStart(TVarnelRig& rig) { ::PostMessageW(rig.Control(kStartId), BM_CLIC
 
 void ExpectLaunchOf(const TVarnelRig& rig, const TRecord& record, const std::wstring& params) {
   const TSplitCommandLine split = SplitProgramToken(record.CommandLine);
-  EXPECT_TRUE(SamePath(rig.TargetPath(), split.Program)) << "command line " << testing::PrintToString(record.CommandLine);
+  EXPECT_TRUE(SamePath(rig.TargetPath(), split.Program))
+      << "command line " << testing::PrintToString(record.CommandLine);
   EXPECT_TRUE(SamePath(rig.TargetPath(), record.ModulePath)) << testing::PrintToString(record.ModulePath);
   // One blank separates the program from the parameters, which follow unchanged.
   const std::wstring wantRest = params.empty() ? L"" : L" " + params;

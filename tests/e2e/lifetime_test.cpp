@@ -20,8 +20,7 @@ TEST(Lifetime, EveryWayOfClosingExitsWithZero) {
       {"Exit clicked, target missing", false,
        [](TVarnelRig& r) { ::PostMessageW(r.Control(kExitId), BM_CLICK, 0, 0); }},
       {"Esc", true, [](TVarnelRig& r) { r.PressKey(VK_ESCAPE); }},
-      {"close box (SC_CLOSE)", true,
-       [](TVarnelRig& r) { ::PostMessageW(r.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"close box (SC_CLOSE)", true, [](TVarnelRig& r) { ::PostMessageW(r.Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
       {"WM_CLOSE", true, [](TVarnelRig& r) { ::PostMessageW(r.Window(), WM_CLOSE, 0, 0); }},
       {"Alt+F4", true, [](TVarnelRig& r) { r.PressChord(VK_MENU, VK_F4); }},
   };

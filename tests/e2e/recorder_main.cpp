@@ -58,8 +58,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                             std::to_wstring(::GetTickCount());
   const std::wstring partial = stem + L".part";
   {
-    TFileHandle file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    TFileHandle file(
+        ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return 3;
     const DWORD bytes = static_cast<DWORD>(content.size() * sizeof(wchar_t));
     DWORD written = 0;

@@ -36,8 +36,8 @@ size_t FirstDifference(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() ? std::wstring::npos : n;
 }
 
-#define EXPECT_SAME_UNITS(want, got)                                                                 \
-  EXPECT_EQ(std::wstring::npos, FirstDifference(want, got))                                        \
+#define EXPECT_SAME_UNITS(want, got)                        \
+  EXPECT_EQ(std::wstring::npos, FirstDifference(want, got)) \
       << "lengths " << (want).size() << " and " << (got).size() << ", first difference at the index shown"
 
 void ExpectExitWithZero(TVarnelRig& rig, size_t i = 0) {
@@ -112,8 +112,12 @@ TEST(UnusualCodeUnits, PassThroughFieldAndLaunchUnchanged) {
   };
   const TCase cases[] = {
       {"U+1F600 as a surrogate pair", L"smile \xD83D\xDE00 twice\xD83D\xDE00"},
-      {"lone high surrogate inside", L"a\xD800" L"b c"},
-      {"lone low surrogate inside", L"a\xDC00" L"b c"},
+      {"lone high surrogate inside",
+       L"a\xD800"
+       L"b c"},
+      {"lone low surrogate inside",
+       L"a\xDC00"
+       L"b c"},
       {"pair in the wrong order", L"x\xDE00\xD83Dy"},
       {"lone surrogates at both ends", L"\xDC00 mid \xD800"},
   };
@@ -190,11 +194,11 @@ TEST(TargetChangedLater, DeletedTargetKeepsStartAndFailsInTheShell) {
 TEST(TargetHeldOpen, WithoutSharingStillAnswersAttributesSoStartIsEnabled) {
   TVarnelRig rig(L"Tool.exe", true);
   // Held by this process, which is not Varnel's: no sharing at all.
-  TFileHandle lock(::CreateFileW(rig.TargetPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  TFileHandle lock(
+      ::CreateFileW(rig.TargetPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(lock);
-  TFileHandle second(::CreateFileW(rig.TargetPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  TFileHandle second(::CreateFileW(rig.TargetPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_FALSE(second);
   ASSERT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), ::GetLastError()) << "the lock does not deny sharing";
   ASSERT_TRUE(rig.StartQuoted(L"-x"));

@@ -68,8 +68,8 @@ std::wstring TempRoot() {
   ::GetTempPathW(MAX_PATH + 1, temp);
   std::wstring root = temp;
   if (root.empty() || root.back() != L'\\') root += L'\\';
-  return root + L"varnel-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-         std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(counter++) + L"\\";
+  return root + L"varnel-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount()) +
+         L"-" + std::to_wstring(counter++) + L"\\";
 }
 
 // A drive or UNC path in "\\?\" form. Windows' file functions refuse a path
@@ -154,8 +154,8 @@ BOOL CALLBACK FindMainWindow(HWND w, LPARAM param) {
 
 // The failure message when the keys' window is not the one in front.
 std::string NotInFront(HWND wanted) {
-  return "keys not sent: " + DescribeWindow(wanted) + " is not in front, " +
-         DescribeWindow(::GetForegroundWindow()) + " is";
+  return "keys not sent: " + DescribeWindow(wanted) + " is not in front, " + DescribeWindow(::GetForegroundWindow()) +
+         " is";
 }
 
 INPUT StrokeInput(const TKeyStroke& stroke) {
@@ -248,7 +248,7 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   // activate its first window only with rights that this process hands on,
   // and only while this process holds them itself (Wine has no such rule).
   const BOOL created = ::CreateProcessW(FExePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                                       nullptr, FWorkDir.c_str(), &si, &pi);
+                                        nullptr, FWorkDir.c_str(), &si, &pi);
   if (!created) {
     ADD_FAILURE() << "CreateProcessW failed with error " << ::GetLastError();
     return false;
@@ -278,9 +278,7 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
   return sync.RestPointer();
 }
 
-bool TVarnelRig::StartQuoted(const std::wstring& params) {
-  return Start(L"\"" + FExePath + L"\" " + params);
-}
+bool TVarnelRig::StartQuoted(const std::wstring& params) { return Start(L"\"" + FExePath + L"\" " + params); }
 
 bool TVarnelRig::BringToFront(size_t i) {
   const HWND w = Window(i);
@@ -332,8 +330,8 @@ void TVarnelRig::HoldKey(WORD vk, int downs, bool release, size_t i) {
   auto stillHeld = [&](const char* before, int n) {
     const bool keyDown = !sync.Holds(vk) || KeyDownNow(vk);
     if (keyDown && sync.CanaryDown()) return true;
-    ADD_FAILURE() << "the system released the held key (virtual key " << vk << ") by itself before " << before
-                  << " " << n << " of " << downs << (keyDown ? " (the probe held beside it went up)" : "")
+    ADD_FAILURE() << "the system released the held key (virtual key " << vk << ") by itself before " << before << " "
+                  << n << " of " << downs << (keyDown ? " (the probe held beside it went up)" : "")
                   << ": the hold is broken, not Varnel's handling of it";
     return false;
   };
@@ -363,8 +361,8 @@ void TVarnelRig::HoldStrokes(const std::vector<TKeyStroke>& strokes, size_t i) {
     bool intact = sync.CanaryDown();
     for (const WORD vk : downByState) intact = intact && KeyDownNow(vk);
     if (!intact) {
-      ADD_FAILURE() << "the system released a held key by itself before stroke " << n + 1 << " of "
-                    << strokes.size() << ": the hold is broken, not Varnel's handling of it";
+      ADD_FAILURE() << "the system released a held key by itself before stroke " << n + 1 << " of " << strokes.size()
+                    << ": the hold is broken, not Varnel's handling of it";
       break;
     }
     const TKeyStroke& k = strokes[n];
@@ -469,8 +467,7 @@ bool TVarnelRig::WaitForFocus(HWND control, size_t i) {
 }
 
 bool TVarnelRig::WaitForExit(size_t i, std::chrono::milliseconds patience) {
-  return ::WaitForSingleObject(Instance(i).Process.Get(), static_cast<DWORD>(patience.count())) ==
-         WAIT_OBJECT_0;
+  return ::WaitForSingleObject(Instance(i).Process.Get(), static_cast<DWORD>(patience.count())) == WAIT_OBJECT_0;
 }
 
 DWORD TVarnelRig::ExitCode(size_t i) {
@@ -543,8 +540,7 @@ std::vector<TRecord> TVarnelRig::Records() const {
   TFindHandle find(::FindFirstFileW(ForFileApi(FRecordDir + L"*" VARNEL_E2E_RECORD_SUFFIX).c_str(), &data));
   if (find) {
     do {
-      found.push_back({Join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime),
-                       data.cFileName});
+      found.push_back({Join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime), data.cFileName});
     } while (::FindNextFileW(find.Get(), &data));
   }
   std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
@@ -566,10 +562,12 @@ std::vector<TRecord> TVarnelRig::Records() const {
 
 std::vector<TRecord> TVarnelRig::WaitForRecords(size_t count, std::chrono::milliseconds patience) const {
   std::vector<TRecord> records;
-  WaitUntil([&] {
-    records = Records();
-    return records.size() >= count;
-  }, patience);
+  WaitUntil(
+      [&] {
+        records = Records();
+        return records.size() >= count;
+      },
+      patience);
   return records;
 }
 
@@ -607,8 +605,8 @@ std::wstring TextOf(HWND w) {
   if (!::SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<hung>";
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &copied);
+  ::SendMessageTimeoutW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                        &copied);
   text.resize(copied);
   return text;
 }
@@ -630,8 +628,8 @@ std::string DescribeWindow(HWND w) {
   if (!w) return "no window";
   DWORD pid = 0;
   ::GetWindowThreadProcessId(w, &pid);
-  return "window of class " + testing::PrintToString(ClassOf(w)) + " captioned " +
-         testing::PrintToString(TextOf(w)) + " (process " + std::to_string(pid) + ")";
+  return "window of class " + testing::PrintToString(ClassOf(w)) + " captioned " + testing::PrintToString(TextOf(w)) +
+         " (process " + std::to_string(pid) + ")";
 }
 
 int DpiOf(HWND w) {
@@ -689,16 +687,14 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     // Wine's GetLongPathNameW hands a "\\?\" path back unchanged.
     const std::wstring asked = ForFileApi(p);
     DWORD n = ::GetLongPathNameW(asked.c_str(), longer, MAX_PATH * 4);
-    if ((n == 0 || n >= MAX_PATH * 4) && asked == p)
-      n = ::GetLongPathNameW(Extended(p).c_str(), longer, MAX_PATH * 4);
+    if ((n == 0 || n >= MAX_PATH * 4) && asked == p) n = ::GetLongPathNameW(Extended(p).c_str(), longer, MAX_PATH * 4);
     if (n != 0 && n < MAX_PATH * 4) p = WithoutPrefix(longer);
     while (p.size() > 3 && p.back() == L'\\') p.pop_back();
     return p;
   };
   const std::wstring x = normal(a), y = normal(b);
-  return ::CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(), static_cast<int>(y.size()),
-                                TRUE) == CSTR_EQUAL;
+  return ::CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(), static_cast<int>(y.size()), TRUE) ==
+         CSTR_EQUAL;
 }
-
 
 }  // namespace e2e

@@ -40,9 +40,7 @@ struct TFolderEntry {
   std::wstring Name;
   ULONGLONG Size = 0;
   ULONGLONG WriteTime = 0;
-  bool operator==(const TFolderEntry& o) const {
-    return Name == o.Name && Size == o.Size && WriteTime == o.WriteTime;
-  }
+  bool operator==(const TFolderEntry& o) const { return Name == o.Name && Size == o.Size && WriteTime == o.WriteTime; }
 };
 
 struct TRect {
@@ -83,10 +81,10 @@ public:
   TVarnelRig(const TVarnelRig&) = delete;
   TVarnelRig& operator=(const TVarnelRig&) = delete;
 
-  const std::wstring& Folder() const { return FFolder; }           // ends in a backslash
+  const std::wstring& Folder() const { return FFolder; }  // ends in a backslash
   const std::wstring& ExePath() const { return FExePath; }
   const std::wstring& TargetPath() const { return FTargetPath; }
-  const std::wstring& WorkDirectory() const { return FWorkDir; }   // Varnel's current directory
+  const std::wstring& WorkDirectory() const { return FWorkDir; }      // Varnel's current directory
   const std::wstring& RecordDirectory() const { return FRecordDir; }  // ends in a backslash
 
   // Starts Varnel with exactly this raw command line and waits for its window

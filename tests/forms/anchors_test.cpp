@@ -18,7 +18,7 @@ TEST(ScaleForDpi, RoundsLikeMulDiv) {
     int value, dpi, want;
   };
   const Case cases[] = {{626, 96, 626}, {626, 144, 939}, {89, 144, 134}, {-12, 144, -18}, {-12, 120, -15},
-                        {1, 144, 2},    {3, 120, 4},     {-1, 144, -2}, {0, 192, 0},     {609, 192, 1218}};
+                        {1, 144, 2},    {3, 120, 4},     {-1, 144, -2},  {0, 192, 0},     {609, 192, 1218}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.dpi));
     EXPECT_EQ(c.want, ScaleForDpi(c.value, c.dpi));
@@ -54,13 +54,16 @@ TEST(AnchoredBounds, Table) {
       {"right only moves", {544, 56, 75, 25}, akTop | akRight, {826, 89}, 96, {744, 56, 75, 25}},
       {"right only, narrower", {544, 56, 75, 25}, akTop | akRight, {300, 89}, 96, {218, 56, 75, 25}},
       {"left+top stays", {8, 8, 200, 15}, akLeft | akTop, {900, 300}, 96, {8, 8, 200, 15}},
-      {"taller window: top anchored stays", {8, 56, 529, 25}, akLeft | akTop | akRight, {626, 300}, 96,
+      {"taller window: top anchored stays",
+       {8, 56, 529, 25},
+       akLeft | akTop | akRight,
+       {626, 300},
+       96,
        {8, 56, 529, 25}},
       {"bottom only follows bottom", {8, 56, 100, 25}, akLeft | akBottom, {626, 189}, 96, {8, 156, 100, 25}},
       {"top+bottom stretches", {8, 24, 100, 23}, akLeft | akTop | akBottom, {626, 189}, 96, {8, 24, 100, 123}},
       {"no horizontal anchor keeps centre", {300, 8, 26, 10}, akTop, {1252, 89}, 96, {613, 8, 26, 10}},
-      {"144 dpi at scaled design size", {8, 24, 609, 23}, akLeft | akTop | akRight, {939, 134}, 144,
-       {12, 36, 914, 35}},
+      {"144 dpi at scaled design size", {8, 24, 609, 23}, akLeft | akTop | akRight, {939, 134}, 144, {12, 36, 914, 35}},
       {"144 dpi, exit at scaled design size", {544, 56, 75, 25}, akTop | akRight, {939, 134}, 144, {816, 84, 113, 38}},
       {"144 dpi, widened by 100", {544, 56, 75, 25}, akTop | akRight, {1039, 134}, 144, {916, 84, 113, 38}},
   };

@@ -38,8 +38,7 @@ const TCase kCases[] = {
     {"a release never seen costs one press: that press's own key-up ends the hold", "SpppUp", "c--c"},
     {"pressed here, still down at an activation: still held", "SpAp", "c-"},
     {"pressed here, up at an activation: the next press clicks", "Spap", "cc"},
-    {"a repeat with the gate open takes the hold: a later key-down with its flag clear does not click", "Srp",
-     "--"},
+    {"a repeat with the gate open takes the hold: a later key-down with its flag clear does not click", "Srp", "--"},
     {"a key-down that did not click holds the gate just the same", "SpUrp", "c--"},
     // The two Enter keys share one state bit: the main one's key-up clears it
     // while the keypad's is still held and repeating.

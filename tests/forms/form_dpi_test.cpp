@@ -96,7 +96,8 @@ void ExpectLaidOutAt(TProbeForm& form, int dpi, int labelTop, int labelMinHeight
       {"label: caption-sized", form.l_X, {margin, labelTop, caption.cx, std::max(labelMinHeight, int{caption.cy})}},
       {"edit: stretched", form.ed_X, {margin, editTop, client.right - 2 * margin, editHeight}},
       {"Ok: stretched", form.b_Ok, {margin, buttonTop, client.right - okRightGap - margin, buttonHeight}},
-      {"Cancel: at the right edge", form.b_Cancel,
+      {"Cancel: at the right edge",
+       form.b_Cancel,
        {client.right - margin - cancelWidth, buttonTop, cancelWidth, buttonHeight}},
   };
   for (const TCase& c : cases) {
@@ -249,7 +250,8 @@ TEST(FormDpi, SystemDpiWhenNeitherPerMonitorStepAnswers) {
 }
 
 TEST(FormDpiAt120, SystemDpiIsTheLastStep) {
-  if (ChildRole() != L"system-dpi-120") GTEST_SKIP() << "runs in the child of FormDpi.SystemDpiWhenNeitherPerMonitorStepAnswers";
+  if (ChildRole() != L"system-dpi-120")
+    GTEST_SKIP() << "runs in the child of FormDpi.SystemDpiWhenNeitherPerMonitorStepAnswers";
   ASSERT_EQ(120, SystemDpi()) << "the child did not start at 120 DPI";
   struct TCase {
     const char* name;

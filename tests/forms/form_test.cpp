@@ -297,8 +297,7 @@ TEST(FormDialogKeys, EnterHeldUntilItsKeyUpIsSeen) {
       {"Shift+Enter's key-down holds it too", "+ppUp", "=-c"},
       {"another key's key-up ends nothing", "ppxp", "c--"},
       {"a repeat that clicks nothing holds it too", "rpUp", "--c"},
-      {"keypad held over a press of the main Enter: its repeat with the flag clear does not click", "p#rU#p",
-       "c--"},
+      {"keypad held over a press of the main Enter: its repeat with the flag clear does not click", "p#rU#p", "c--"},
       {"keypad held while the main Enter is pressed and let go", "#prU#p#Up", "c--c"},
       {"main pressed and let go, then the keypad's: two clicks", "pU#p", "cc"},
   };

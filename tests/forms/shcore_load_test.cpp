@@ -54,7 +54,8 @@ TEST(ShcoreLoad, LateAndFromTheSystemFolderOnly) {
 }
 
 TEST(ShcoreInChild, PlantedLibraryIsEligible) {
-  if (ChildRole() != L"shcore-control") GTEST_SKIP() << "runs in the child of ShcoreLoad.LateAndFromTheSystemFolderOnly";
+  if (ChildRole() != L"shcore-control")
+    GTEST_SKIP() << "runs in the child of ShcoreLoad.LateAndFromTheSystemFolderOnly";
   ASSERT_TRUE(::SetDllDirectoryW(PlantedFolder().c_str()));
   const HMODULE planted = ::LoadLibraryW(L"shcore.dll");
   ASSERT_NE(nullptr, planted);

@@ -144,8 +144,8 @@ TEST(PlainFormKeepsItsNames, Table) {
 // more; Wine, as Windows did before, drops one of them, so real folders under
 // Wine cannot show this.
 TEST(PlainFormKeepsItsNames, SeamOnlyFolderWithSeveralTrailingDotsKeepsThemUnlikeUnderWine) {
-  for (const std::wstring& path : {std::wstring(L"C:\\abc..\\x"), std::wstring(L"C:\\...\\x"),
-                                   std::wstring(L"\\\\server\\share\\abc...\\x")}) {
+  for (const std::wstring& path :
+       {std::wstring(L"C:\\abc..\\x"), std::wstring(L"C:\\...\\x"), std::wstring(L"\\\\server\\share\\abc...\\x")}) {
     SCOPED_TRACE(testing::PrintToString(path));
     EXPECT_TRUE(PlainFormKeepsItsNames(path));
   }

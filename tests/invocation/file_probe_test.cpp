@@ -78,7 +78,13 @@ TEST(FileExistsDecision_RecordedSeam, Table) {
   const Case cases[] = {
       {"plain file", {true, kFile, 0}, {}, {}, true, 0, 0},
       {"normal attribute", {true, FILE_ATTRIBUTE_NORMAL, 0}, {}, {}, true, 0, 0},
-      {"read-only hidden system file", {true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0}, {}, {}, true, 0, 0},
+      {"read-only hidden system file",
+       {true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0},
+       {},
+       {},
+       true,
+       0,
+       0},
       {"directory", {true, kDir, 0}, {}, {}, false, 0, 0},
       {"file not found", {false, 0, ERROR_FILE_NOT_FOUND}, {true, kFile}, {}, false, 0, 0},
       {"path not found", {false, 0, ERROR_PATH_NOT_FOUND}, {true, kFile}, {}, false, 0, 0},
@@ -87,14 +93,31 @@ TEST(FileExistsDecision_RecordedSeam, Table) {
       {"sharing violation, listing shows a file", {false, 0, ERROR_SHARING_VIOLATION}, {true, kFile}, {}, true, 1, 0},
       {"access denied, listing shows a directory", {false, 0, ERROR_ACCESS_DENIED}, {true, kDir}, {}, false, 1, 0},
       {"access denied, listing finds nothing", {false, 0, ERROR_ACCESS_DENIED}, {false, 0}, {}, false, 1, 0},
-      {"sharing violation, listing shows a directory", {false, 0, ERROR_SHARING_VIOLATION}, {true, kDir}, {}, false, 1, 0},
+      {"sharing violation, listing shows a directory",
+       {false, 0, ERROR_SHARING_VIOLATION},
+       {true, kDir},
+       {},
+       false,
+       1,
+       0},
       {"sharing violation, listing finds nothing", {false, 0, ERROR_SHARING_VIOLATION}, {false, 0}, {}, false, 1, 0},
-      {"access denied, listing shows a read-only hidden system file", {false, 0, ERROR_ACCESS_DENIED},
-       {true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}, {}, true, 1, 0},
+      {"access denied, listing shows a read-only hidden system file",
+       {false, 0, ERROR_ACCESS_DENIED},
+       {true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+       {},
+       true,
+       1,
+       0},
       {"bad net path, listing finds nothing", {false, 0, ERROR_BAD_NETPATH}, {false, 0}, {}, false, 1, 0},
       {"directory link or junction", {true, kLink | kDir, 0}, {}, {true, 0}, false, 0, 0},
       {"file link, target readable", {true, kLink, 0}, {}, {true, 0}, true, 0, 1},
-      {"file link, target locked by another process", {true, kLink, 0}, {}, {false, ERROR_SHARING_VIOLATION}, true, 0, 1},
+      {"file link, target locked by another process",
+       {true, kLink, 0},
+       {},
+       {false, ERROR_SHARING_VIOLATION},
+       true,
+       0,
+       1},
       {"file link, target missing", {true, kLink, 0}, {}, {false, ERROR_FILE_NOT_FOUND}, false, 0, 1},
       {"file link, target is a directory", {true, kLink, 0}, {}, {false, ERROR_ACCESS_DENIED}, false, 0, 1},
       {"file link, target unreadable", {true, kLink, 0}, {}, {false, ERROR_ACCESS_DENIED}, false, 0, 1},
@@ -191,7 +214,8 @@ protected:
     ::RemoveDirectoryW(FDir.c_str());
   }
   void MakeFile(const std::wstring& name) {
-    TFileHandle f(::CreateFileW((FDir + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TFileHandle f(
+        ::CreateFileW((FDir + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(f.Valid());
   }
   bool Exists(const std::wstring& path) {
@@ -249,7 +273,8 @@ TEST_F(RealFiles, TheTestRunsOnceAtDerivation) {
 }
 
 TEST(TUnique, ResetKeepsLastError) {
-  TFileHandle f(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  TFileHandle f(
+      ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(f.Valid());
   ::SetLastError(ERROR_SHARING_VIOLATION);
   f.Reset();

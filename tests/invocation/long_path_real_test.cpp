@@ -61,8 +61,8 @@ protected:
            x.nFileIndexLow == y.nFileIndexLow;
   }
   void MakeTarget() {
-    const TFileHandle f(::CreateFileW(ExtendedLengthPath(TargetPath()).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const TFileHandle f(::CreateFileW(ExtendedLengthPath(TargetPath()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(f.Valid());
   }
 

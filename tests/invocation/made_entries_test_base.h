@@ -3,8 +3,8 @@
 // temporary folder, by paths in "\\?\" form so that each is made exactly as
 // named, whatever its length or its last character. All of it is removed
 // again, the newest first, so that each folder is empty when its turn comes.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -28,8 +28,8 @@ protected:
   }
   void MakeFileAt(const std::wstring& extendedPath) {
     FMade.push_back(extendedPath);
-    const TFileHandle f(::CreateFileW(extendedPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const TFileHandle f(
+        ::CreateFileW(extendedPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(f.Valid()) << ::GetLastError();
   }
   void MakeFolderAt(const std::wstring& extendedPath) {

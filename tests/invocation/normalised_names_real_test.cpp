@@ -48,15 +48,20 @@ TEST_F(RealNormalisedNames, TrailingDotOrBlankIsProbedAsNamed) {
     bool want;
   };
   const TCase cases[] = {
-      {"folder with a trailing dot, target in it", {L"abc.", L"abc"}, {L"abc.\\Tool-Renamed.exe"},
-       L"abc.\\Tool.exe", true},
-      {"folder with a trailing dot, target only in its twin without the dot", {L"abc.", L"abc"},
-       {L"abc\\Tool-Renamed.exe"}, L"abc.\\Tool.exe", false},
+      {"folder with a trailing dot, target in it",
+       {L"abc.", L"abc"},
+       {L"abc.\\Tool-Renamed.exe"},
+       L"abc.\\Tool.exe",
+       true},
+      {"folder with a trailing dot, target only in its twin without the dot",
+       {L"abc.", L"abc"},
+       {L"abc\\Tool-Renamed.exe"},
+       L"abc.\\Tool.exe",
+       false},
       {"target name with a trailing dot, there", {}, {L"Tool-Renamed."}, L"Tool.", true},
       {"target name with a trailing dot, only its twin without the dot", {}, {L"Tool-Renamed"}, L"Tool.", false},
       {"target name with a trailing blank, there", {}, {L"Tool-Renamed.exe "}, L"Tool.exe ", true},
-      {"target name with a trailing blank, only its twin without it", {}, {L"Tool-Renamed.exe"}, L"Tool.exe ",
-       false},
+      {"target name with a trailing blank, only its twin without it", {}, {L"Tool-Renamed.exe"}, L"Tool.exe ", false},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const TCase& c = cases[i];

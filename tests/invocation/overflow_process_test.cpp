@@ -15,12 +15,12 @@
 namespace {
 
 struct TOutcome {
-  bool Ended = false;               // the process exited while watched
+  bool Ended = false;  // the process exited while watched
   DWORD ExitCode = STILL_ACTIVE;
-  bool RaisedOverflow = false;      // EXCEPTION_INT_OVERFLOW, first chance
+  bool RaisedOverflow = false;  // EXCEPTION_INT_OVERFLOW, first chance
   bool OverflowContinuable = false;
-  bool OverflowUnhandled = false;   // and its second chance: nothing handled it
-  bool Returned = false;            // the operation came back to its caller
+  bool OverflowUnhandled = false;  // and its second chance: nothing handled it
+  bool Returned = false;           // the operation came back to its caller
 };
 
 // What the debugger answers to the overflow's first chance: pass it back to
@@ -35,8 +35,8 @@ TOutcome RunHelper(const std::wstring& operation, TAnswer answer) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        nullptr, &startup, &started)) {
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                        &startup, &started)) {
     ADD_FAILURE() << "cannot start the helper, error " << ::GetLastError();
     return outcome;
   }
@@ -73,15 +73,12 @@ TOutcome RunHelper(const std::wstring& operation, TAnswer answer) {
         }
         break;
       }
-      case OUTPUT_DEBUG_STRING_EVENT:
-        outcome.Returned = true;
-        break;
+      case OUTPUT_DEBUG_STRING_EVENT: outcome.Returned = true; break;
       case EXIT_PROCESS_DEBUG_EVENT:
         outcome.Ended = true;
         outcome.ExitCode = event.u.ExitProcess.dwExitCode;
         break;
-      default:
-        break;
+      default: break;
     }
     ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
     if (outcome.Ended) break;
@@ -100,16 +97,11 @@ struct TCase {
 // to hold more than it can, through the exe's own length-error path; and a
 // debugger that answers "handled", after which the process must still end.
 const TCase kCases[] = {
-    {L"add-max-1", TAnswer::Pass, true},
-    {L"add-1-max", TAnswer::Pass, true},
-    {L"add-max-0", TAnswer::Pass, false},
-    {L"int-max+1", TAnswer::Pass, true},
-    {L"int-max", TAnswer::Pass, false},
-    {L"reserve-past-max", TAnswer::Pass, true},
-    {L"reserve-100", TAnswer::Pass, false},
-    {L"add-max-1", TAnswer::Handled, true},
-    {L"int-max+1", TAnswer::Handled, true},
-    {L"reserve-past-max", TAnswer::Handled, true},
+    {L"add-max-1", TAnswer::Pass, true},    {L"add-1-max", TAnswer::Pass, true},
+    {L"add-max-0", TAnswer::Pass, false},   {L"int-max+1", TAnswer::Pass, true},
+    {L"int-max", TAnswer::Pass, false},     {L"reserve-past-max", TAnswer::Pass, true},
+    {L"reserve-100", TAnswer::Pass, false}, {L"add-max-1", TAnswer::Handled, true},
+    {L"int-max+1", TAnswer::Handled, true}, {L"reserve-past-max", TAnswer::Handled, true},
 };
 
 TEST(CheckedArithmeticProcess, EndsOnAnOverflowAndOnlyThen) {

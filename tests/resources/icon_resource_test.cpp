@@ -29,7 +29,8 @@ DWORD Dword(const std::vector<BYTE>& d, std::size_t at) {
   return static_cast<DWORD>(Word(d, at)) | static_cast<DWORD>(Word(d, at + 2)) << 16;
 }
 DWORD BigEndian(const std::vector<BYTE>& d, std::size_t at) {
-  return static_cast<DWORD>(d[at]) << 24 | static_cast<DWORD>(d[at + 1]) << 16 | static_cast<DWORD>(d[at + 2]) << 8 | d[at + 3];
+  return static_cast<DWORD>(d[at]) << 24 | static_cast<DWORD>(d[at + 1]) << 16 | static_cast<DWORD>(d[at + 2]) << 8 |
+         d[at + 3];
 }
 
 std::optional<std::vector<TGroupEntry>> ParseGroup(const std::vector<BYTE>& d) {
@@ -66,10 +67,10 @@ struct TExpectedImage {
 // Palettised images for old displays and remote sessions, one large PNG, and
 // full-colour images with alpha for everything else.
 const TExpectedImage kImages[] = {
-    {"64 px, 8 bpp", 64, 8, false},     {"48 px, 8 bpp", 48, 8, false},   {"32 px, 8 bpp", 32, 8, false},
-    {"24 px, 8 bpp", 24, 8, false},     {"16 px, 8 bpp", 16, 8, false},   {"256 px, PNG", 256, 32, true},
-    {"64 px, 32 bpp", 64, 32, false},   {"48 px, 32 bpp", 48, 32, false}, {"32 px, 32 bpp", 32, 32, false},
-    {"24 px, 32 bpp", 24, 32, false},   {"16 px, 32 bpp", 16, 32, false},
+    {"64 px, 8 bpp", 64, 8, false},   {"48 px, 8 bpp", 48, 8, false},   {"32 px, 8 bpp", 32, 8, false},
+    {"24 px, 8 bpp", 24, 8, false},   {"16 px, 8 bpp", 16, 8, false},   {"256 px, PNG", 256, 32, true},
+    {"64 px, 32 bpp", 64, 32, false}, {"48 px, 32 bpp", 48, 32, false}, {"32 px, 32 bpp", 32, 32, false},
+    {"24 px, 32 bpp", 24, 32, false}, {"16 px, 32 bpp", 16, 32, false},
 };
 
 class IconResource : public ::testing::Test {
@@ -96,7 +97,8 @@ TEST_F(IconResource, MainIconIsTheFirstGroupAndOnlyInUsEnglish) {
   ASSERT_FALSE(groups.empty());
   // The shell shows the first group of the file as the program's icon.
   EXPECT_TRUE(groups[0].Name == kMainIcon) << DescribeEntries(groups);
-  const auto mainIcons = std::count_if(groups.begin(), groups.end(), [](const TResourceEntry& e) { return e.Name == kMainIcon; });
+  const auto mainIcons = std::count_if(groups.begin(), groups.end(),
+                                       [](const TResourceEntry& e) { return e.Name == kMainIcon; });
   EXPECT_EQ(1, mainIcons) << DescribeEntries(groups);
   EXPECT_EQ(kEnglishUs, groups[0].Language);
 }
@@ -181,8 +183,8 @@ TEST_F(IconResource, EveryImageBecomesAnIcon) {
 TEST_F(IconResource, LoadsByNameAtSmallAndLargeSizes) {
   for (int size : {16, 32, 48, 256}) {
     SCOPED_TRACE(size);
-    TIconHandle icon(static_cast<HICON>(
-        ::LoadImageW(Image.Module(), kMainIcon.AsParam(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+    TIconHandle icon(
+        static_cast<HICON>(::LoadImageW(Image.Module(), kMainIcon.AsParam(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
     EXPECT_TRUE(icon.Valid()) << "LoadImageW failed with error " << ::GetLastError();
   }
 }

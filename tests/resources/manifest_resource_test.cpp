@@ -24,14 +24,19 @@ const TResId kManifestId = TResId::FromId(1);
 constexpr WORD kEnglishUs = 0x0409;
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
   return s;
 }
 
 bool IsUtf8(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto lead = static_cast<unsigned char>(s[i]);
-    const std::size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 99;
+    const std::size_t extra = lead < 0x80             ? 0
+                              : (lead & 0xE0) == 0xC0 ? 1
+                              : (lead & 0xF0) == 0xE0 ? 2
+                              : (lead & 0xF8) == 0xF0 ? 3
+                                                      : 99;
     if (extra == 99 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
     for (std::size_t k = 1; k <= extra; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -105,28 +110,25 @@ TEST_F(ManifestResource, DeclaresPerMonitorDpiAwareness) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<const TXmlElement*> found =
-        Walk(Doc->Root, {{kAsmV3, "application"}, {kAsmV3, "windowsSettings"}, {c.ns, c.local}});
+    const std::vector<const TXmlElement*> found = Walk(
+        Doc->Root, {{kAsmV3, "application"}, {kAsmV3, "windowsSettings"}, {c.ns, c.local}});
     ASSERT_EQ(1u, found.size());
     EXPECT_EQ(c.want, found[0]->Text);
   }
 }
 
 TEST_F(ManifestResource, DependsOnCommonControlsVersion6) {
-  const std::vector<const TXmlElement*> ids =
-      Walk(Doc->Root, {{kAsmV1, "dependency"}, {kAsmV1, "dependentAssembly"}, {kAsmV1, "assemblyIdentity"}});
+  const std::vector<const TXmlElement*> ids = Walk(
+      Doc->Root, {{kAsmV1, "dependency"}, {kAsmV1, "dependentAssembly"}, {kAsmV1, "assemblyIdentity"}});
   ASSERT_EQ(1u, ids.size()) << "one dependency, on the common controls";
   struct Case {
     const char* attribute;
     const char* want;
   };
   const Case cases[] = {
-      {"type", "win32"},
-      {"name", "Microsoft.Windows.Common-Controls"},
-      {"version", "6.0.0.0"},
-      {"processorArchitecture", "*"},
-      {"language", "*"},
-      {"publicKeyToken", "6595b64144ccf1df"},
+      {"type", "win32"},      {"name", "Microsoft.Windows.Common-Controls"},
+      {"version", "6.0.0.0"}, {"processorArchitecture", "*"},
+      {"language", "*"},      {"publicKeyToken", "6595b64144ccf1df"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
@@ -141,7 +143,8 @@ TEST_F(ManifestResource, RunsAsInvokerWithoutUiAccess) {
   std::vector<const TXmlElement*> levels;
   for (const char* ns : {kAsmV3, "urn:schemas-microsoft-com:asm.v2"}) {
     for (const TXmlElement* e :
-         Walk(Doc->Root, {{ns, "trustInfo"}, {ns, "security"}, {ns, "requestedPrivileges"}, {ns, "requestedExecutionLevel"}})) {
+         Walk(Doc->Root,
+              {{ns, "trustInfo"}, {ns, "security"}, {ns, "requestedPrivileges"}, {ns, "requestedExecutionLevel"}})) {
       levels.push_back(e);
     }
   }
@@ -167,9 +170,9 @@ TEST_F(ManifestResource, SupportsVistaThrough10) {
       {"Windows 10", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
   };
   std::vector<std::string> declared;
-  for (const TXmlElement* e : Walk(Doc->Root, {{kCompatibility, "compatibility"},
-                                               {kCompatibility, "application"},
-                                               {kCompatibility, "supportedOS"}})) {
+  for (const TXmlElement* e :
+       Walk(Doc->Root,
+            {{kCompatibility, "compatibility"}, {kCompatibility, "application"}, {kCompatibility, "supportedOS"}})) {
     const std::string* id = e->Attribute("Id");
     ASSERT_TRUE(id) << "supportedOS without Id";
     declared.push_back(Lower(*id));

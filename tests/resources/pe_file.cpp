@@ -22,8 +22,7 @@ std::optional<std::vector<BYTE>> ReadWholeFile(const std::wstring& path) {
   if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart > 256 * 1024 * 1024) return std::nullopt;
   std::vector<BYTE> bytes(static_cast<std::size_t>(size.QuadPart));
   DWORD read = 0;
-  if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-      read != bytes.size()) {
+  if (!::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
     return std::nullopt;
   }
   return bytes;
@@ -57,8 +56,7 @@ std::optional<TPeFile> TPeFile::Read(const std::wstring& path, std::string& erro
   }
   const std::size_t optionalOffset = fileOffset + sizeof(IMAGE_FILE_HEADER);
   if (pe.FFile.SizeOfOptionalHeader < sizeof(IMAGE_OPTIONAL_HEADER32) ||
-      !CopyAt(pe.FBytes, optionalOffset, pe.FOptional) ||
-      pe.FOptional.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+      !CopyAt(pe.FBytes, optionalOffset, pe.FOptional) || pe.FOptional.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
     error = "no PE32 optional header";
     return std::nullopt;
   }

@@ -82,7 +82,7 @@ TEST_F(VersionResource, FiveStringsInOrderInOneTable) {
     const wchar_t* value;
   };
   const Case cases[] = {
-      {L"FileDescription", L"Varnel"}, {L"FileVersion", L"1.0.0.0"}, {L"ProgramID", L"org.varnel.Varnel"},
+      {L"FileDescription", L"Varnel"}, {L"FileVersion", L"1.0.0.0"},    {L"ProgramID", L"org.varnel.Varnel"},
       {L"ProductName", L"Varnel"},     {L"ProductVersion", L"1.0.0.0"},
   };
   ASSERT_EQ(std::size(cases), table.Children.size());

@@ -6,9 +6,7 @@ namespace {
 
 std::size_t AlignUp(std::size_t offset) { return (offset + 3) & ~static_cast<std::size_t>(3); }
 
-WORD WordAt(const std::vector<BYTE>& data, std::size_t at) {
-  return static_cast<WORD>(data[at] | (data[at + 1] << 8));
-}
+WORD WordAt(const std::vector<BYTE>& data, std::size_t at) { return static_cast<WORD>(data[at] | (data[at + 1] << 8)); }
 
 // One node at `at`: wLength, wValueLength, wType, the key, padding, the value,
 // padding, the children. Offsets are aligned relative to the start of the

@@ -39,9 +39,9 @@ std::vector<BYTE> Text(const std::wstring& s) {
 }
 
 TEST(VersionTree, WalksNodesInStoredOrder) {
-  const std::vector<BYTE> block = Node(L"Root", 0, {1, 2, 3, 4}, 4,
-                                       {Node(L"B", 1, Text(L"odd"), 4, {}), Node(L"A", 1, Text(L"x"), 2, {}),
-                                        Node(L"Empty", 1, {}, 0, {})});
+  const std::vector<BYTE> block = Node(
+      L"Root", 0, {1, 2, 3, 4}, 4,
+      {Node(L"B", 1, Text(L"odd"), 4, {}), Node(L"A", 1, Text(L"x"), 2, {}), Node(L"Empty", 1, {}, 0, {})});
   std::string error;
   const std::optional<TVersionNode> root = ParseVersionTree(block, error);
   ASSERT_TRUE(root) << error;

@@ -75,16 +75,12 @@ public:
     // again; counting keeps the read from running on for ever.
     if (++FNodes > FLength) return Fail("the reader repeats a node");
     switch (type) {
-      case XmlNodeType_XmlDeclaration:
-        return Declaration();
-      case XmlNodeType_Element:
-        return Element();
-      case XmlNodeType_EndElement:
-        return EndElement();
+      case XmlNodeType_XmlDeclaration: return Declaration();
+      case XmlNodeType_Element: return Element();
+      case XmlNodeType_EndElement: return EndElement();
       case XmlNodeType_Text:
       case XmlNodeType_Whitespace:
-      case XmlNodeType_CDATA:
-        return Text();
+      case XmlNodeType_CDATA: return Text();
       default:  // comments and processing instructions
         return S_OK;
     }

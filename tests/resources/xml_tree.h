@@ -33,4 +33,3 @@ struct TXmlDocument {
 
 // Nothing when XmlLite rejects the text or cannot be loaded; `error` says why and where.
 std::optional<TXmlDocument> ParseXml(const std::string& text, std::string& error);
-

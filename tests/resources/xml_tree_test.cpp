@@ -9,7 +9,8 @@ TEST(XmlTree, ResolvesNamespacesAndKeepsStructure) {
   const std::string text =
       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- top -->\n"
       "<a xmlns=\"urn:one\" xmlns:p=\"urn:two\" k='v &amp; w' p:k='other'>"
-      "<b><!-- inside -->x&lt;y<![CDATA[&z]]>&#x41;<?note ?></b><p:c/><d xmlns=\"urn:three\">\n <e/></d><f xml:lang='en'/></a>\n";
+      "<b><!-- inside -->x&lt;y<![CDATA[&z]]>&#x41;<?note ?></b><p:c/><d xmlns=\"urn:three\">\n <e/></d><f "
+      "xml:lang='en'/></a>\n";
   std::string error;
   const std::optional<TXmlDocument> doc = ParseXml(text, error);
   ASSERT_TRUE(doc) << error;

@@ -11,8 +11,8 @@
 // outside only narrows that window, as Wine counts a killed thread gone
 // before it has stopped. Run on a thread that ends, GoogleTest's extra thread
 // wakes, returns and ends by itself, and the exit has nothing left to kill.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include "unique_handle.h"

@@ -59,8 +59,7 @@ TUserRegistryDword::TUserRegistryDword(const wchar_t* subKey, const wchar_t* nam
   // they belong to live objects.
   RestoreLeftoverRegistryValues();
   DWORD size = sizeof FOld;
-  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey, name, RRF_RT_REG_DWORD, nullptr, &FOld, &size) ==
-              ERROR_SUCCESS;
+  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey, name, RRF_RT_REG_DWORD, nullptr, &FOld, &size) == ERROR_SUCCESS;
   const std::wstring note = JournalName(FSubKey, FName);
   const LSTATUS noted = ::RegSetKeyValueW(HKEY_CURRENT_USER, kRegistryJournalKey, note.c_str(),
                                           FHadValue ? REG_DWORD : REG_NONE, FHadValue ? &FOld : nullptr,
@@ -92,8 +91,8 @@ TUserRegistryString::TUserRegistryString(const std::wstring& subKey, const std::
                                          const std::wstring& value)
     : FSubKey(subKey), FName(name) {
   DWORD size = 0;
-  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
-                             &size) == ERROR_SUCCESS;
+  FHadValue = ::RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &size) ==
+              ERROR_SUCCESS;
   if (FHadValue) {
     FOld.resize(size / sizeof(wchar_t));
     ::RegGetValueW(HKEY_CURRENT_USER, subKey.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, FOld.data(), &size);
