@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks over our own C++: clang-tidy with the checks in .clang-tidy,
-# then cppcheck. Fails on any finding; prints one line when the tree is clean.
+# cppcheck, and clang-format's layout from .clang-format. Fails on any
+# finding; prints one line when the tree is clean.
 #   scripts/lint.sh [BUILD_DIR]    (default: $VARNEL_BUILD_DIR, else ./build)
 # The build folder gives the compile database (flags and include paths of
 # every target). Sources are found in the tree, not in CMake's lists, so a file
@@ -14,9 +15,10 @@ build=$(cd "$build" 2>/dev/null && pwd) || { echo "lint: no build folder $build 
 start=$EPOCHREALTIME
 
 clang_tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
-for tool in "$clang_tidy" "$(command -v cppcheck || true)" "$(command -v python3 || true)"; do
+clang_format=$(command -v clang-format-14 || command -v clang-format || true)
+for tool in "$clang_tidy" "$clang_format" "$(command -v cppcheck || true)" "$(command -v python3 || true)"; do
   if [ -z "$tool" ]; then
-    echo "lint: clang-tidy, cppcheck and python3 are needed (scripts/setup.sh installs them)" >&2
+    echo "lint: clang-tidy, clang-format, cppcheck and python3 are needed (scripts/setup.sh installs them)" >&2
     exit 77
   fi
 done
@@ -124,6 +126,8 @@ for n, ((defines, includes), paths) in enumerate(sorted(groups.items())):
         f.write("".join(p + "\n" for p in paths))
 with open(os.path.join(work, "unbuilt"), "w") as f:
     f.write("".join(os.path.relpath(p, root) + "\n" for p in unbuilt))
+with open(os.path.join(work, "format-files"), "w") as f:
+    f.write("".join(p + "\n" for p in sources))
 with open(os.path.join(work, "count"), "w") as f:
     f.write(str(len(sources)))
 EOF
@@ -221,12 +225,20 @@ elif [ -s "$work/cppcheck.txt" ]; then
   cat "$work/cppcheck.txt"
 fi
 
+# The layout: every file as .clang-format lays it out, built or not.
+if ! xargs -a "$work/format-files" -P "$jobs" -n 16 "$clang_format" --dry-run --Werror \
+    >"$work/format.txt" 2>&1; then
+  status=1
+  cat "$work/format.txt"
+  echo "lint: clang-format would change the above (clang-format -i FILE applies .clang-format)"
+fi
+
 if [ -s "$work/unbuilt" ]; then
   echo "lint: in no target yet, so read by cppcheck only: $(paste -sd ' ' "$work/unbuilt")"
 fi
 took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')
 if [ "$status" -eq 0 ]; then
-  echo "lint: $(cat "$work/count") files clean under clang-tidy and cppcheck in $took s"
+  echo "lint: $(cat "$work/count") files clean under clang-tidy, cppcheck and clang-format in $took s"
 else
   echo "lint: FAILED after $took s"
 fi

@@ -10,7 +10,7 @@ packages=(
   googletest
   wine wine32
   xvfb xauth imagemagick
-  clang-tidy cppcheck
+  clang-tidy clang-format cppcheck
 )
 
 sudo_cmd=()
