@@ -12,11 +12,11 @@
 
 [[noreturn]] inline void RaiseIntegerOverflow() {
   ::RaiseException(EXCEPTION_INT_OVERFLOW, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-  // The flag only stops a frame-based handler or the unhandled-exception
-  // filter from continuing. A debugger that answers "handled" at the first
-  // chance, or a vectored handler that continues execution, makes
-  // RaiseException return; whatever answered, nothing after the overflow
-  // runs. A process that terminates itself does not return from the call.
+  // A debugger that answers "handled" at the first chance makes
+  // RaiseException return, the flag notwithstanding, and so may a vectored
+  // handler that continues execution; whatever answered, nothing after the
+  // overflow runs. A process that terminates itself does not return from
+  // the call.
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(EXCEPTION_INT_OVERFLOW));
 #if defined(_MSC_VER)
   __assume(0);

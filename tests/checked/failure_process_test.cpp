@@ -1,9 +1,10 @@
 // A failed run-time check of the checked build ends a GUI process at once,
 // on an illegal instruction where the check failed: libstdc++'s assertions
-// as well as GCC's undefined-behaviour checks. No message box may hold the
-// process open, and nothing may go on past the fault. The helper runs under
-// the debugging API, so the test sees the exception's last, unhandled chance
-// itself, and no crash dialog or system debugger is shown.
+// as well as GCC's undefined-behaviour checks. No message box of the C
+// runtime may hold the process open, and nothing may go on past the fault.
+// The helper runs under the debugging API, so the test sees the exception's
+// last, unhandled chance itself, and no crash dialog or system debugger is
+// shown (without a debugger, Windows shows its Application Error dialog).
 #include <gtest/gtest.h>
 
 #include <windows.h>

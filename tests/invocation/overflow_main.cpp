@@ -1,5 +1,7 @@
 // A process that does one operation, named by its argument, that may
-// overflow a length, and exits with 0 if the operation returned. It is
+// overflow a length, and exits with 0 if the operation returned. With a
+// second argument "vectored-continue" it first installs a vectored handler
+// that continues after the overflow, as an injected DLL might. It is
 // compiled and linked the way Varnel.exe is, with the exe's own libstdc++
 // error paths, so that the real-process test sees what an overflow does to
 // a whole process of that kind.
@@ -12,8 +14,21 @@
 
 #include "checked.h"
 
+namespace {
+
+LONG CALLBACK ContinueAfterOverflow(EXCEPTION_POINTERS* exception) {
+  return exception->ExceptionRecord->ExceptionCode == EXCEPTION_INT_OVERFLOW ? EXCEPTION_CONTINUE_EXECUTION
+                                                                             : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 2;
+  if (argc == 3 && std::wcscmp(argv[2], L"vectored-continue") == 0) {
+    if (!::AddVectoredExceptionHandler(1, ContinueAfterOverflow)) return 4;
+  } else if (argc != 2) {
+    return 2;
+  }
   const wchar_t* operation = argv[1];
   const auto is = [operation](const wchar_t* name) { return std::wcscmp(operation, name) == 0; };
   // volatile: the compiler must not fold the arithmetic away.

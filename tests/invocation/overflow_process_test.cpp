@@ -23,15 +23,17 @@ struct TOutcome {
   bool Returned = false;           // the operation came back to its caller
 };
 
-// What the debugger answers to the overflow's first chance: pass it back to
-// the helper, as a debugger that only watches does, or declare it handled,
-// which makes RaiseException return.
-enum class TAnswer { Pass, Handled };
+// Who, if anyone, continues after the overflow: nobody (the debugger only
+// watches and passes it back); the debugger, which declares it handled at its
+// first chance and so makes RaiseException return; or a vectored handler in
+// the helper that returns EXCEPTION_CONTINUE_EXECUTION.
+enum class TContinuedBy { Nobody, Debugger, VectoredHandler };
 
 // Runs the helper with one operation and follows it until it ends.
-TOutcome RunHelper(const std::wstring& operation, TAnswer answer) {
+TOutcome RunHelper(const std::wstring& operation, TContinuedBy continuedBy) {
   TOutcome outcome;
-  std::wstring commandLine = L"\"" + std::wstring(OVERFLOW_HELPER_PATH) + L"\" " + operation;
+  std::wstring commandLine = L"\"" + std::wstring(OVERFLOW_HELPER_PATH) + L"\" " + operation +
+                             (continuedBy == TContinuedBy::VectoredHandler ? L" vectored-continue" : L"");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
@@ -66,7 +68,7 @@ TOutcome RunHelper(const std::wstring& operation, TAnswer answer) {
           if (event.u.Exception.dwFirstChance) {
             outcome.RaisedOverflow = true;
             outcome.OverflowContinuable = (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0;
-            if (answer == TAnswer::Handled) status = DBG_CONTINUE;
+            if (continuedBy == TContinuedBy::Debugger) status = DBG_CONTINUE;
           } else {
             outcome.OverflowUnhandled = true;
           }
@@ -89,38 +91,71 @@ TOutcome RunHelper(const std::wstring& operation, TAnswer answer) {
 
 struct TCase {
   const wchar_t* Operation;
-  TAnswer Answer;
+  TContinuedBy ContinuedBy;
   bool Overflows;
 };
 
-// Each wrap, and the largest result that still fits beside it; a string asked
-// to hold more than it can, through the exe's own length-error path; and a
-// debugger that answers "handled", after which the process must still end.
+constexpr auto kNobody = TContinuedBy::Nobody;
+constexpr auto kDebugger = TContinuedBy::Debugger;
+constexpr auto kVectored = TContinuedBy::VectoredHandler;
+
+// Each wrap, and the largest result that still fits beside it; a string
+// asked to hold more than it can, through the exe's own length-error path;
+// and overflows that somebody continues, after which the process must still
+// end. One row a line:
+// clang-format off
 const TCase kCases[] = {
-    {L"add-max-1", TAnswer::Pass, true},    {L"add-1-max", TAnswer::Pass, true},
-    {L"add-max-0", TAnswer::Pass, false},   {L"int-max+1", TAnswer::Pass, true},
-    {L"int-max", TAnswer::Pass, false},     {L"reserve-past-max", TAnswer::Pass, true},
-    {L"reserve-100", TAnswer::Pass, false}, {L"add-max-1", TAnswer::Handled, true},
-    {L"int-max+1", TAnswer::Handled, true}, {L"reserve-past-max", TAnswer::Handled, true},
+    {L"add-max-1", kNobody, true},
+    {L"add-1-max", kNobody, true},
+    {L"add-max-0", kNobody, false},
+    {L"int-max+1", kNobody, true},
+    {L"int-max", kNobody, false},
+    {L"reserve-past-max", kNobody, true},
+    {L"reserve-100", kNobody, false},
+    {L"add-max-1", kDebugger, true},
+    {L"int-max+1", kDebugger, true},
+    {L"reserve-past-max", kDebugger, true},
+    {L"add-max-1", kVectored, true},
+    {L"reserve-past-max", kVectored, true},
 };
+// clang-format on
+
+const char* Description(TContinuedBy continuedBy) {
+  switch (continuedBy) {
+    case TContinuedBy::Nobody: return "";
+    case TContinuedBy::Debugger: return ", the debugger continues it";
+    case TContinuedBy::VectoredHandler: return ", a vectored handler continues it";
+  }
+  return "?";
+}
 
 TEST(CheckedArithmeticProcess, EndsOnAnOverflowAndOnlyThen) {
   for (const TCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << "operation " << std::string(c.Operation, c.Operation + wcslen(c.Operation))
-                                    << (c.Answer == TAnswer::Handled ? ", the debugger answers handled" : ""));
-    const TOutcome outcome = RunHelper(c.Operation, c.Answer);
+                                    << Description(c.ContinuedBy));
+    const TOutcome outcome = RunHelper(c.Operation, c.ContinuedBy);
     ASSERT_TRUE(outcome.Ended);
-    if (c.Overflows) {
-      EXPECT_TRUE(outcome.RaisedOverflow);
-      EXPECT_FALSE(outcome.OverflowContinuable);
-      // Handled at the first chance, the exception has no second one.
-      EXPECT_EQ(c.Answer == TAnswer::Pass, outcome.OverflowUnhandled);
-      EXPECT_FALSE(outcome.Returned) << "code after the overflow ran";
-      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_INT_OVERFLOW), outcome.ExitCode);
-    } else {
+    if (!c.Overflows) {
       EXPECT_FALSE(outcome.RaisedOverflow);
       EXPECT_TRUE(outcome.Returned);
       EXPECT_EQ(0u, outcome.ExitCode);
+      continue;
+    }
+    EXPECT_TRUE(outcome.RaisedOverflow);
+    EXPECT_FALSE(outcome.OverflowContinuable);
+    // Continued, the exception has no second chance.
+    EXPECT_EQ(c.ContinuedBy == kNobody, outcome.OverflowUnhandled);
+    EXPECT_FALSE(outcome.Returned) << "code after the overflow ran";
+    if (c.ContinuedBy == kVectored) {
+      // Where the system refuses a vectored handler's continuation, as
+      // RaiseException's page says of any attempt, it raises
+      // EXCEPTION_NONCONTINUABLE_EXCEPTION instead, which also ends the
+      // process; Wine lets the handler continue, and TerminateProcess ends it.
+      EXPECT_TRUE(outcome.ExitCode == static_cast<DWORD>(EXCEPTION_INT_OVERFLOW) ||
+                  outcome.ExitCode == static_cast<DWORD>(EXCEPTION_NONCONTINUABLE_EXCEPTION))
+          << "exit code " << std::hex << outcome.ExitCode;
+    } else {
+      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_INT_OVERFLOW), outcome.ExitCode);
     }
   }
 }
