@@ -11,34 +11,15 @@
 
 #include <string>
 
-#include "unique_handle.h"
+#include "debugged_process.h"
 
 namespace {
 
 struct TOutcome {
-  bool Ended = false;
-  DWORD ExitCode = STILL_ACTIVE;
+  TDebuggedRun Run;
   DWORD FirstException = 0;  // the first one other than the loader's breakpoint
   bool Unhandled = false;    // its last chance came: nothing handled it
-  std::string OpenWindows;   // what kept the process from ending, if it did not
 };
-
-struct TWindowSearch {
-  DWORD Process;
-  std::string Titles;
-};
-
-BOOL CALLBACK CollectWindowOf(HWND window, LPARAM param) {
-  TWindowSearch& search = *reinterpret_cast<TWindowSearch*>(param);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  if (owner == search.Process && ::IsWindowVisible(window)) {
-    char title[128] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    search.Titles += std::string(" \"") + title + "\"";
-  }
-  return TRUE;
-}
 
 // A process held by a message box waits for a click for ever; this long is
 // far more than the helper needs to start and fail.
@@ -46,57 +27,15 @@ constexpr DWORD kEndWithin = 30000;
 
 TOutcome RunHelper(const std::wstring& operation) {
   TOutcome outcome;
-  std::wstring commandLine = L"\"" + std::wstring(CHECKED_FAILURE_HELPER_PATH) + L"\" " + operation;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
-                        &startup, &started)) {
-    ADD_FAILURE() << "cannot start the helper, error " << ::GetLastError();
-    return outcome;
-  }
-  const THandle process(started.hProcess);
-  const THandle thread(started.hThread);
-  const ULONGLONG deadline = ::GetTickCount64() + kEndWithin;
-  while (!outcome.Ended) {
-    const ULONGLONG now = ::GetTickCount64();
-    DEBUG_EVENT event{};
-    if (now >= deadline || !::WaitForDebugEvent(&event, static_cast<DWORD>(deadline - now))) {
-      TWindowSearch windows{started.dwProcessId, {}};
-      ::EnumWindows(&CollectWindowOf, reinterpret_cast<LPARAM>(&windows));
-      outcome.OpenWindows = windows.Titles.empty() ? " (none)" : windows.Titles;
-      ::TerminateProcess(process.Get(), 1);
-      ::DebugActiveProcessStop(started.dwProcessId);
-      return outcome;
+  const std::wstring commandLine = L"\"" + std::wstring(CHECKED_FAILURE_HELPER_PATH) + L"\" " + operation;
+  outcome.Run = RunUnderDebugger(commandLine, kEndWithin, [&](const DEBUG_EVENT& event) {
+    if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
+      const DWORD code = event.u.Exception.ExceptionRecord.ExceptionCode;
+      if (code != EXCEPTION_BREAKPOINT && outcome.FirstException == 0) outcome.FirstException = code;
+      if (code != EXCEPTION_BREAKPOINT && !event.u.Exception.dwFirstChance) outcome.Unhandled = true;
     }
-    DWORD status = DBG_CONTINUE;
-    switch (event.dwDebugEventCode) {
-      case CREATE_PROCESS_DEBUG_EVENT:
-        if (event.u.CreateProcessInfo.hFile) ::CloseHandle(event.u.CreateProcessInfo.hFile);
-        break;
-      case LOAD_DLL_DEBUG_EVENT:
-        if (event.u.LoadDll.hFile) ::CloseHandle(event.u.LoadDll.hFile);
-        break;
-      case EXCEPTION_DEBUG_EVENT: {
-        const DWORD code = event.u.Exception.ExceptionRecord.ExceptionCode;
-        // The loader's breakpoint for the debugger is ours to pass; every
-        // other exception goes back to the helper, to be handled there or not.
-        if (code != EXCEPTION_BREAKPOINT) {
-          status = DBG_EXCEPTION_NOT_HANDLED;
-          if (outcome.FirstException == 0) outcome.FirstException = code;
-          if (!event.u.Exception.dwFirstChance) outcome.Unhandled = true;
-        }
-        break;
-      }
-      case EXIT_PROCESS_DEBUG_EVENT:
-        outcome.Ended = true;
-        outcome.ExitCode = event.u.ExitProcess.dwExitCode;
-        break;
-      default: break;
-    }
-    ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
-  }
-  ::WaitForSingleObject(process.Get(), kEndWithin);
+    return PassExceptionsOn(event);
+  });
   return outcome;
 }
 
@@ -117,16 +56,17 @@ TEST(CheckedBuildFailure, EndsTheGuiProcessOnATrapAtOnce) {
   for (const TCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << "operation " << std::string(c.Operation, c.Operation + wcslen(c.Operation)));
     const TOutcome outcome = RunHelper(c.Operation);
-    ASSERT_TRUE(outcome.Ended) << "still running after " << kEndWithin
-                               << " ms, visible windows:" << outcome.OpenWindows;
+    ASSERT_TRUE(outcome.Run.Ended) << "still running after " << kEndWithin
+                                   << " ms, visible windows:" << outcome.Run.OpenWindows;
     if (c.Faults) {
       EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION), outcome.FirstException)
           << std::hex << outcome.FirstException;
       EXPECT_TRUE(outcome.Unhandled);
-      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION), outcome.ExitCode) << std::hex << outcome.ExitCode;
+      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_ILLEGAL_INSTRUCTION), outcome.Run.ExitCode)
+          << std::hex << outcome.Run.ExitCode;
     } else {
       EXPECT_EQ(0u, outcome.FirstException) << std::hex << outcome.FirstException;
-      EXPECT_EQ(0u, outcome.ExitCode);
+      EXPECT_EQ(0u, outcome.Run.ExitCode);
     }
   }
 }

@@ -10,13 +10,12 @@
 
 #include <string>
 
-#include "unique_handle.h"
+#include "debugged_process.h"
 
 namespace {
 
 struct TOutcome {
-  bool Ended = false;  // the process exited while watched
-  DWORD ExitCode = STILL_ACTIVE;
+  TDebuggedRun Run;
   bool RaisedOverflow = false;  // EXCEPTION_INT_OVERFLOW, first chance
   bool OverflowContinuable = false;
   bool OverflowUnhandled = false;  // and its second chance: nothing handled it
@@ -32,60 +31,21 @@ enum class TContinuedBy { Nobody, Debugger, VectoredHandler };
 // Runs the helper with one operation and follows it until it ends.
 TOutcome RunHelper(const std::wstring& operation, TContinuedBy continuedBy) {
   TOutcome outcome;
-  std::wstring commandLine = L"\"" + std::wstring(OVERFLOW_HELPER_PATH) + L"\" " + operation +
-                             (continuedBy == TContinuedBy::VectoredHandler ? L" vectored-continue" : L"");
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
-                        &startup, &started)) {
-    ADD_FAILURE() << "cannot start the helper, error " << ::GetLastError();
-    return outcome;
-  }
-  const THandle process(started.hProcess);
-  const THandle thread(started.hThread);
-  for (;;) {
-    DEBUG_EVENT event{};
-    if (!::WaitForDebugEvent(&event, 30000)) {
-      ADD_FAILURE() << "the helper neither ended nor raised anything within 30 s";
-      ::TerminateProcess(process.Get(), 1);
-      return outcome;
+  const std::wstring commandLine = L"\"" + std::wstring(OVERFLOW_HELPER_PATH) + L"\" " + operation +
+                                   (continuedBy == TContinuedBy::VectoredHandler ? L" vectored-continue" : L"");
+  outcome.Run = RunUnderDebugger(commandLine, 30000, [&](const DEBUG_EVENT& event) {
+    if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) outcome.Returned = true;
+    if (event.dwDebugEventCode != EXCEPTION_DEBUG_EVENT) return PassExceptionsOn(event);
+    const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+    if (record.ExceptionCode != EXCEPTION_INT_OVERFLOW) return PassExceptionsOn(event);
+    if (!event.u.Exception.dwFirstChance) {
+      outcome.OverflowUnhandled = true;
+      return PassExceptionsOn(event);
     }
-    DWORD status = DBG_CONTINUE;
-    switch (event.dwDebugEventCode) {
-      case CREATE_PROCESS_DEBUG_EVENT:
-        if (event.u.CreateProcessInfo.hFile) ::CloseHandle(event.u.CreateProcessInfo.hFile);
-        break;
-      case LOAD_DLL_DEBUG_EVENT:
-        if (event.u.LoadDll.hFile) ::CloseHandle(event.u.LoadDll.hFile);
-        break;
-      case EXCEPTION_DEBUG_EVENT: {
-        const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
-        // The loader's breakpoint for the debugger is ours to pass; every
-        // other exception goes back to the helper, to be handled there or not.
-        if (record.ExceptionCode != EXCEPTION_BREAKPOINT) status = DBG_EXCEPTION_NOT_HANDLED;
-        if (record.ExceptionCode == EXCEPTION_INT_OVERFLOW) {
-          if (event.u.Exception.dwFirstChance) {
-            outcome.RaisedOverflow = true;
-            outcome.OverflowContinuable = (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0;
-            if (continuedBy == TContinuedBy::Debugger) status = DBG_CONTINUE;
-          } else {
-            outcome.OverflowUnhandled = true;
-          }
-        }
-        break;
-      }
-      case OUTPUT_DEBUG_STRING_EVENT: outcome.Returned = true; break;
-      case EXIT_PROCESS_DEBUG_EVENT:
-        outcome.Ended = true;
-        outcome.ExitCode = event.u.ExitProcess.dwExitCode;
-        break;
-      default: break;
-    }
-    ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
-    if (outcome.Ended) break;
-  }
-  ::WaitForSingleObject(process.Get(), 30000);
+    outcome.RaisedOverflow = true;
+    outcome.OverflowContinuable = (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0;
+    return continuedBy == TContinuedBy::Debugger ? static_cast<DWORD>(DBG_CONTINUE) : PassExceptionsOn(event);
+  });
   return outcome;
 }
 
@@ -134,11 +94,11 @@ TEST(CheckedArithmeticProcess, EndsOnAnOverflowAndOnlyThen) {
     SCOPED_TRACE(testing::Message() << "operation " << std::string(c.Operation, c.Operation + wcslen(c.Operation))
                                     << Description(c.ContinuedBy));
     const TOutcome outcome = RunHelper(c.Operation, c.ContinuedBy);
-    ASSERT_TRUE(outcome.Ended);
+    ASSERT_TRUE(outcome.Run.Ended) << "still running after 30 s, visible windows:" << outcome.Run.OpenWindows;
     if (!c.Overflows) {
       EXPECT_FALSE(outcome.RaisedOverflow);
       EXPECT_TRUE(outcome.Returned);
-      EXPECT_EQ(0u, outcome.ExitCode);
+      EXPECT_EQ(0u, outcome.Run.ExitCode);
       continue;
     }
     EXPECT_TRUE(outcome.RaisedOverflow);
@@ -151,11 +111,11 @@ TEST(CheckedArithmeticProcess, EndsOnAnOverflowAndOnlyThen) {
       // RaiseException's page says of any attempt, it raises
       // EXCEPTION_NONCONTINUABLE_EXCEPTION instead, which also ends the
       // process; Wine lets the handler continue, and TerminateProcess ends it.
-      EXPECT_TRUE(outcome.ExitCode == static_cast<DWORD>(EXCEPTION_INT_OVERFLOW) ||
-                  outcome.ExitCode == static_cast<DWORD>(EXCEPTION_NONCONTINUABLE_EXCEPTION))
-          << "exit code " << std::hex << outcome.ExitCode;
+      EXPECT_TRUE(outcome.Run.ExitCode == static_cast<DWORD>(EXCEPTION_INT_OVERFLOW) ||
+                  outcome.Run.ExitCode == static_cast<DWORD>(EXCEPTION_NONCONTINUABLE_EXCEPTION))
+          << "exit code " << std::hex << outcome.Run.ExitCode;
     } else {
-      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_INT_OVERFLOW), outcome.ExitCode);
+      EXPECT_EQ(static_cast<DWORD>(EXCEPTION_INT_OVERFLOW), outcome.Run.ExitCode);
     }
   }
 }
