@@ -79,6 +79,15 @@ bool TKeymapSync::Expect() {
 }
 
 bool TKeymapSync::Await(HWND front, const char* step, std::chrono::milliseconds patience) {
+  return AwaitReport(front, step, patience, false);
+}
+
+bool TKeymapSync::AwaitActivation(HWND front, const char* step, std::chrono::milliseconds patience) {
+  return AwaitReport(front, step, patience, true);
+}
+
+bool TKeymapSync::AwaitReport(HWND front, const char* step, std::chrono::milliseconds patience,
+                              bool focusRequestMayBeDropped) {
   if (!FActive) return true;
   if (!FPending) {
     ADD_FAILURE() << "waiting for Wine's keymap report after " << step << " without a probe pressed before it";
@@ -86,6 +95,15 @@ bool TKeymapSync::Await(HWND front, const char* step, std::chrono::milliseconds 
   }
   const bool reported = WaitUntil([&] { return !KeyDownNow(kProbe); }, patience);
   FPending = false;
+  if (!reported && focusRequestMayBeDropped && ::GetForegroundWindow() == front) {
+    SendKey(kProbe, true);
+    std::fprintf(stderr,
+                 "note: no keymap report after %s within %lld ms although the window is in front: Wine "
+                 "dropped its request for the X focus, and no report is pending\n",
+                 step, static_cast<long long>(patience.count()));
+    FSyncedFront = front;
+    return true;
+  }
   if (!reported) {
     SendKey(kProbe, true);
     ADD_FAILURE() << "Wine did not report the X keymap after " << step << " within " << patience.count()

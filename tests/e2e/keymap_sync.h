@@ -65,6 +65,15 @@ public:
   // that took the focus, the one keys may go to from now on. False (and a
   // test failure) when no report came within `patience`.
   bool Await(HWND front, const char* step, std::chrono::milliseconds patience);
+  // The same after a step that activates `front`, which asks X to move its
+  // focus there. Wine stamps that request with its own reckoning of the X
+  // server's time, and under load that reckoning can drift so that the server
+  // ignores the request as out of date: then no focus-in comes, so no report
+  // either, and none is pending. Seen so: once dropped, none of the process's
+  // later requests took effect for a minute. So when `front` is in front and
+  // no report has come within `patience`, the probe is let go and `front`
+  // counts as synced; the keys the rig holds were never let go.
+  bool AwaitActivation(HWND front, const char* step, std::chrono::milliseconds patience);
   // The focus moved in a way the rig did not bring about (a message box came
   // and went): no window is known to be safe until it is brought to the
   // front again.
@@ -86,6 +95,7 @@ public:
 
 private:
   TKeymapSync();
+  bool AwaitReport(HWND front, const char* step, std::chrono::milliseconds patience, bool focusRequestMayBeDropped);
   POINT RestingPlace() const;
   bool PointerAtRest() const;
 

@@ -297,7 +297,7 @@ bool TVarnelRig::BringToFront(size_t i) {
                   << " ms; in front is " << DescribeWindow(::GetForegroundWindow());
     return false;
   }
-  if (moves && !sync.Await(w, "bringing the window to the front", kPatience)) return false;
+  if (moves && !sync.AwaitActivation(w, "bringing the window to the front", kPatience)) return false;
   // Activation sets the focus inside the window's own thread; wait for it.
   if (!WaitUntil([&] { return FocusedControl(i) != nullptr; })) {
     ADD_FAILURE() << DescribeWindow(w) << " is in front, but none of its controls took the focus";
@@ -448,7 +448,7 @@ void TVarnelRig::ClickAt(HWND control, POINT client) {
   if (activates) {
     EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == top; }))
         << "the click did not bring " << DescribeWindow(top) << " to the front";
-    EXPECT_TRUE(sync.Await(top, "the click brought the window to the front", kPatience));
+    EXPECT_TRUE(sync.AwaitActivation(top, "the click brought the window to the front", kPatience));
   }
   // Leaving the window sends no report; staying would risk one whenever a
   // window moves under the pointer.
