@@ -4,10 +4,10 @@
 
 #include <objbase.h>
 
-#include <cstring>
 #include <string>
 
 #include "child_process.h"
+#include "com_entry.h"
 #include "dyn_api.h"
 #include "dyn_api_restorer.h"
 
@@ -49,21 +49,12 @@ TEST(ShellApi, FirstCallLoadsShellFromSystemFolderIntoAnApartment) {
 
   // The thread is a single-threaded apartment now: asking for the
   // multithreaded one is refused, asking for the same again is a no-op.
-  // Resolved, not imported, so that this process has no ole32 before the call.
-  using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
-  using TCoUninitialize = void(WINAPI*)();
-  const HMODULE ole32 = ::GetModuleHandleW(L"ole32.dll");
-  TCoInitializeEx initialize = nullptr;
-  TCoUninitialize uninitialize = nullptr;
-  const FARPROC initializeProc = ::GetProcAddress(ole32, "CoInitializeEx");
-  const FARPROC uninitializeProc = ::GetProcAddress(ole32, "CoUninitialize");
-  std::memcpy(&initialize, &initializeProc, sizeof initialize);
-  std::memcpy(&uninitialize, &uninitializeProc, sizeof uninitialize);
-  ASSERT_TRUE(initialize && uninitialize);
-  EXPECT_EQ(RPC_E_CHANGED_MODE, initialize(nullptr, COINIT_MULTITHREADED));
-  const HRESULT again = initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const TComEntry com = ComEntryOf(::GetModuleHandleW(L"ole32.dll"));
+  ASSERT_TRUE(com.Initialize && com.Uninitialize);
+  EXPECT_EQ(RPC_E_CHANGED_MODE, com.Initialize(nullptr, COINIT_MULTITHREADED));
+  const HRESULT again = com.Initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   EXPECT_EQ(S_FALSE, again);
-  if (SUCCEEDED(again)) uninitialize();
+  if (SUCCEEDED(again)) com.Uninitialize();
 
   ComApi().CoInitializeEx = &TApartmentRequests::Record;
   EXPECT_EQ(&shell, &ShellApi());

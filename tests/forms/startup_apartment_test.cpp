@@ -9,10 +9,9 @@
 
 #include <objbase.h>
 
-#include <cstring>
-
 #include "application.h"
 #include "child_process.h"
+#include "com_entry.h"
 #include "dyn_api.h"
 #include "w_Varnel.h"
 
@@ -44,18 +43,11 @@ TEST(StartupInChild, TheThreadIsInNoApartmentOnceTheWindowIsShown) {
   // multithreaded one already entered answers S_FALSE.
   const HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
   ASSERT_NE(nullptr, ole32);
-  using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
-  using TCoUninitialize = void(WINAPI*)();
-  TCoInitializeEx initialize = nullptr;
-  TCoUninitialize uninitialize = nullptr;
-  const FARPROC initializeProc = ::GetProcAddress(ole32, "CoInitializeEx");
-  const FARPROC uninitializeProc = ::GetProcAddress(ole32, "CoUninitialize");
-  std::memcpy(&initialize, &initializeProc, sizeof initialize);
-  std::memcpy(&uninitialize, &uninitializeProc, sizeof uninitialize);
-  ASSERT_TRUE(initialize && uninitialize);
-  const HRESULT entered = initialize(nullptr, COINIT_MULTITHREADED);
+  const TComEntry com = ComEntryOf(ole32);
+  ASSERT_TRUE(com.Initialize && com.Uninitialize);
+  const HRESULT entered = com.Initialize(nullptr, COINIT_MULTITHREADED);
   EXPECT_EQ(S_OK, entered) << "start-up had put the thread into an apartment";
-  if (SUCCEEDED(entered)) uninitialize();
+  if (SUCCEEDED(entered)) com.Uninitialize();
   ::FreeLibrary(ole32);
 }
 
