@@ -8,7 +8,8 @@
 #define VARNEL_E2E_RECORD_DIR_VAR L"VARNEL_E2E_RECORD_DIR"
 
 // A record is written under a temporary name and then renamed to end in this
-// suffix, so a reader never sees half a record.
+// suffix, so a reader never sees half a record. The rename's own handle may
+// outlive the new name for a moment, so a reader shares delete access too.
 #define VARNEL_E2E_RECORD_SUFFIX L".rec"
 
 // Layout of a record: UTF-16 fields, each ended by one NUL code unit, in this

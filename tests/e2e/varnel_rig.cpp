@@ -122,14 +122,27 @@ std::vector<std::wstring> SplitAtNul(const std::wstring& s) {
   return parts;
 }
 
-std::wstring ReadWholeFile(const std::wstring& path) {
-  TFileHandle file(::CreateFileW(ForFileApi(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+// A record is complete once it has its name: the stand-in closes it before
+// the rename. But MoveFileW renames through a handle of its own, opened for
+// delete access, and closes that only after the new name is there; an open
+// that does not share delete is refused while it lasts. So the reader shares
+// everything, and a record it still cannot read is a failure, never an empty
+// record.
+std::wstring ReadRecordFile(const std::wstring& path) {
+  TFileHandle file(::CreateFileW(ForFileApi(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
+  if (!file) {
+    ADD_FAILURE() << "cannot open the record " << testing::PrintToString(path) << ": error " << ::GetLastError();
+    return {};
+  }
   const DWORD bytes = ::GetFileSize(file.Get(), nullptr);
   std::wstring content(bytes / sizeof(wchar_t), L'\0');
   DWORD read = 0;
-  if (bytes && !::ReadFile(file.Get(), content.data(), bytes, &read, nullptr)) return {};
+  if (bytes && !::ReadFile(file.Get(), content.data(), bytes, &read, nullptr)) {
+    ADD_FAILURE() << "cannot read the record " << testing::PrintToString(path) << ": error " << ::GetLastError();
+    return {};
+  }
   content.resize(read / sizeof(wchar_t));
   return content;
 }
@@ -548,7 +561,7 @@ std::vector<TRecord> TVarnelRig::Records() const {
   });
   std::vector<TRecord> records;
   for (const TFound& f : found) {
-    const std::vector<std::wstring> parts = SplitAtNul(ReadWholeFile(FRecordDir + f.Name));
+    const std::vector<std::wstring> parts = SplitAtNul(ReadRecordFile(FRecordDir + f.Name));
     TRecord r;
     if (parts.size() > 0) r.CommandLine = parts[0];
     if (parts.size() > 1) r.CurrentDirectory = parts[1];
