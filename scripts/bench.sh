@@ -37,8 +37,8 @@ for exe in "$probe" "${programs[@]}"; do
   fi
 done
 
-# Wine sees the Unix root as drive Z:.
-windows_path() { local p="Z:$(realpath "$1")"; printf '%s' "${p//\//\\}"; }
+# shellcheck source=windows-path.sh
+. "$root/scripts/windows-path.sh"
 arguments=()
 for exe in "${programs[@]}"; do arguments+=("$(windows_path "$exe")"); done
 

@@ -18,17 +18,23 @@ cp -f "$demo/varnel_demo_target.exe" "$demo/Tool-Renamed.exe"
 mkdir -p "$work"
 rm -f "$demo/varnel.png" "$demo/launched.png"
 
-# Wine maps the host's root directory to drive Z:.
-winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+# shellcheck source=windows-path.sh
+. "$root/scripts/windows-path.sh"
 driver() { wine "$demo/varnel_demo_driver.exe" "$@"; }
 
-# X window of a top-level Wine window, found by its caption.
-x_window_of() { xwininfo -root -tree | grep -F "\"$1\": (" | awk '{ print $1; exit }'; }
+# X window of a top-level Wine window, found by its caption; nothing when
+# there is none. awk reads to the end, so that xwininfo never writes into a
+# closed pipe.
+x_window_of() {
+  xwininfo -root -tree | awk -v caption="\"$1\": (" 'index($0, caption) && id == "" { id = $1 } END { print id }'
+}
 
 # Photographs one window, or the whole screen when the window is not found.
+# Under `set -e` a failed lookup would end the script here, so it counts as
+# not found.
 snapshot() {
   local caption=$1 file=$2 id
-  id=$(x_window_of "$caption")
+  id=$(x_window_of "$caption") || id=
   if [ -z "$id" ] || ! import -window "$id" "$file" 2>/dev/null; then
     import -window root "$file"
   fi
@@ -36,7 +42,7 @@ snapshot() {
 
 # A caller starting Tool from its own folder: quoted full path, then the parameters.
 cd "$work"
-driver start "$(winpath "$demo/Tool.exe")" "/open a.txt"
+driver start "$(windows_path "$demo/Tool.exe")" "/open a.txt"
 driver wait Tf_Varnel
 sleep 1  # let the window finish painting before the picture
 snapshot Varnel "$demo/varnel.png"

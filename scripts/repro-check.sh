@@ -76,19 +76,7 @@ for file in Varnel.exe "dist/$zip_name" dist/BUILDINFO dist/SHA256SUMS; do
       diff "$a" "$b" | sed 's/^/    /' >&2 || true ;;
     *.zip)
       echo "  entries that differ:" >&2
-      python3 - "$a" "$b" >&2 <<'PY'
-import sys, zipfile
-a, b = (zipfile.ZipFile(p) for p in sys.argv[1:3])
-ia = {i.filename: i for i in a.infolist()}
-ib = {i.filename: i for i in b.infolist()}
-for name in sorted(set(ia) | set(ib)):
-    x, y = ia.get(name), ib.get(name)
-    if x is None or y is None:
-        print(f"    {name}: only in the {'second' if x is None else 'first'} zip")
-    elif (x.CRC, x.compress_size, x.date_time, x.external_attr) != (y.CRC, y.compress_size, y.date_time, y.external_attr):
-        print(f"    {name}: crc {x.CRC:08x}/{y.CRC:08x}, packed {x.compress_size}/{y.compress_size}, "
-              f"time {x.date_time}/{y.date_time}, attributes {x.external_attr:o}/{y.external_attr:o}")
-PY
+      python3 -B "$root/scripts/repro_check.py" zip-diff "$a" "$b" >&2 || true
       ;;
   esac
 done
@@ -96,14 +84,7 @@ done
 # The build folders, and with them the copies of the tree beneath them, must
 # not appear in the exe, as 8-bit or as UTF-16 text.
 for tree in "$first" "$second"; do
-  if ! python3 - "$tree/build/Varnel.exe" "$work" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-found = [enc for enc in ("utf-8", "utf-16-le") if sys.argv[2].encode(enc) in data]
-if found:
-    sys.exit(f"repro-check: {sys.argv[1]} holds its build path ({', '.join(found)})")
-PY
-  then
+  if ! python3 -B "$root/scripts/repro_check.py" holds-path "$tree/build/Varnel.exe" "$work"; then
     status=1
   fi
 done

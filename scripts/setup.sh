@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
   googletest
   wine wine32
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick x11-utils
   clang-tidy clang-format cppcheck
 )
 

@@ -74,7 +74,7 @@ class TVarnelRig {
 public:
   // exeName: the file name Varnel is copied under; withTarget: whether the
   // stand-in is put beside it under the renamed name; hostProgram: another
-  // build to copy instead of Varnel.exe (a host path, as the build gives it).
+  // build to copy instead of Varnel.exe (by the path the build gives for it).
   TVarnelRig(const std::wstring& exeName, bool withTarget, const char* hostProgram = nullptr);
   TVarnelRig(TOwnPathLength ownPath, bool withTarget);
   ~TVarnelRig();
@@ -209,9 +209,9 @@ TSplitCommandLine SplitProgramToken(const std::wstring& commandLine);
 
 bool SamePath(const std::wstring& a, const std::wstring& b);
 
-// A file the build made, by the host path the build gives for it: under Wine
-// a Unix path, which Wine shows on drive Z:, natively already a Windows path.
-std::wstring PathOfBuiltFile(const char* hostPath);
+// A file the build made, by the path the build gives for it, which is already
+// the path this process sees (on drive Z: under Wine).
+std::wstring PathOfBuiltFile(const char* builtPath);
 
 // Whether this process runs under Wine, which exports wine_get_version from
 // its ntdll; for cases that only Wine's behaviour makes possible.
