@@ -62,20 +62,13 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
 // immediately by an extension" too, and normalisation drops the blanks
 // before the dot ("NUL .txt"). CONIN$ and CONOUT$ are not on the list: they
 // name the console only as CreateFile's whole file name, not in a folder.
-bool IsReservedDeviceName(const std::wstring& path, std::size_t start, std::size_t end) {
-  std::size_t stemEnd = path.find(L'.', start);
-  if (stemEnd == std::wstring::npos || stemEnd > end) stemEnd = end;
-  while (stemEnd > start && path[stemEnd - 1] == L' ') --stemEnd;
-  const std::size_t length = stemEnd - start;
-  auto is = [&](const wchar_t* name, std::size_t count) {
-    for (std::size_t at = 0; at < count; ++at) {
-      if (AsciiUpper(path[start + at]) != name[at]) return false;
-    }
-    return true;
-  };
-  if (length == 3) return is(L"CON", 3) || is(L"PRN", 3) || is(L"AUX", 3) || is(L"NUL", 3);
-  if (length != 4 || !(is(L"COM", 3) || is(L"LPT", 3))) return false;
-  const wchar_t digit = path[start + 3];
+bool IsReservedDeviceName(const std::wstring& path, std::size_t start) {
+  std::wstring stem = path.substr(start, path.find(L'.', start) - start);
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = AsciiUpper(c);
+  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL") return true;
+  if (stem.size() != 4 || (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0)) return false;
+  const wchar_t digit = stem[3];
   return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
@@ -119,7 +112,7 @@ bool PlainFormKeepsItsNames(const std::wstring& path) {
     if (end == std::wstring::npos) {
       const std::size_t last = path.size();
       if (last == start) return true;
-      return path[last - 1] != L'.' && path[last - 1] != L' ' && !IsReservedDeviceName(path, start, last);
+      return path[last - 1] != L'.' && path[last - 1] != L' ' && !IsReservedDeviceName(path, start);
     }
     const std::size_t length = end - start;
     const bool endsInOneDot = length >= 1 && path[end - 1] == L'.' && (length == 1 || path[end - 2] != L'.');
