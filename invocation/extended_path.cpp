@@ -7,18 +7,28 @@ namespace {
 const std::wstring kExtendedPrefix = L"\\\\?\\";
 const std::wstring kExtendedUncPrefix = L"\\\\?\\UNC\\";
 const std::wstring kUncPrefix = L"\\\\";
+const std::size_t kDevicePrefixLength = 4;     // "\\?\" or "\\.\"
+const std::size_t kDeviceUncPrefixLength = 8;  // "\\?\UNC\" or "\\.\UNC\"
 
 bool StartsWith(const std::wstring& s, const std::wstring& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
-// "\\?\" skips normalisation only when written exactly so, backslashes and
-// all; "UNC" after it is the name of a link in the object namespace, where a
-// caller's "unc" or "Unc" finds the same link and GetModuleFileNameW hands
-// back what the caller wrote.
-bool StartsWithExtendedUncPrefix(const std::wstring& path) {
-  if (path.size() < kExtendedUncPrefix.size() || !StartsWith(path, kExtendedPrefix)) return false;
-  for (std::size_t at = kExtendedPrefix.size(); at < kExtendedUncPrefix.size(); ++at) {
+// "\\?\" or "\\.\", backslashes and all. Both reach the same links of the
+// object namespace; "\\.\" still has the path normalised and its length
+// checked, which "is the only difference between the two device path
+// syntaxes".
+bool IsDevicePathPrefix(const std::wstring& path) {
+  return path.size() >= kDevicePrefixLength && path[0] == L'\\' && path[1] == L'\\' &&
+         (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
+
+// "UNC" after the device prefix is the name of a link in the object
+// namespace, where a caller's "unc" or "Unc" finds the same link and
+// GetModuleFileNameW hands back what the caller wrote.
+bool StartsWithDeviceUncPrefix(const std::wstring& path) {
+  if (path.size() < kDeviceUncPrefixLength || !IsDevicePathPrefix(path)) return false;
+  for (std::size_t at = kDevicePrefixLength; at < kDeviceUncPrefixLength; ++at) {
     if (AsciiUpper(path[at]) != kExtendedUncPrefix[at]) return false;
   }
   return true;
@@ -44,7 +54,27 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
   return joined;
 }
 
+// The reserved device names of "Naming Files, Paths, and Namespaces": CON,
+// PRN, AUX, NUL, and COM or LPT with a digit, the superscripts one, two and
+// three (U+00B9, U+00B2, U+00B3) counting as digits. Earlier revisions of the
+// page listed COM0 and LPT0 as well; they count here, since the short form
+// names the same file either way. The name is a device "followed
+// immediately by an extension" too, and normalisation drops the blanks
+// before the dot ("NUL .txt"). CONIN$ and CONOUT$ are not on the list: they
+// name the console only as CreateFile's whole file name, not in a folder.
+bool IsReservedDeviceName(const std::wstring& path, std::size_t start) {
+  std::wstring stem = path.substr(start, path.find(L'.', start) - start);
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (wchar_t& c : stem) c = AsciiUpper(c);
+  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL") return true;
+  if (stem.size() != 4 || (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0)) return false;
+  const wchar_t digit = stem[3];
+  return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
 }  // namespace
+
+bool IsDevicePath(const std::wstring& path) { return IsDevicePathPrefix(path); }
 
 std::wstring ExtendedPath(const std::wstring& path) {
   if (IsDrivePath(path)) return Joined(kExtendedPrefix, path, 0);
@@ -58,9 +88,16 @@ std::wstring ExtendedLengthPath(const std::wstring& path) {
 }
 
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {
-  if (StartsWithExtendedUncPrefix(path)) return Joined(kUncPrefix, path, kExtendedUncPrefix.size());
-  if (StartsWith(path, kExtendedPrefix) && IsDrivePath(path.substr(kExtendedPrefix.size())))
-    return path.substr(kExtendedPrefix.size());
+  // Only a drive letter or the UNC link has a plain form; a volume name, a
+  // disk, a pipe or any other device after the prefix has none. What follows
+  // "UNC\" must name a server, or the plain form would be a namespace again
+  // ("\\?\UNC\.\C:\x") or no path at all.
+  if (StartsWithDeviceUncPrefix(path)) {
+    std::wstring unc = Joined(kUncPrefix, path, kDeviceUncPrefixLength);
+    return IsUncPath(unc) ? unc : path;
+  }
+  if (IsDevicePathPrefix(path) && IsDrivePath(path.substr(kDevicePrefixLength)))
+    return path.substr(kDevicePrefixLength);
   return path;
 }
 
@@ -74,7 +111,8 @@ bool PlainFormKeepsItsNames(const std::wstring& path) {
     const std::size_t end = path.find(L'\\', start);
     if (end == std::wstring::npos) {
       const std::size_t last = path.size();
-      return last == start || (path[last - 1] != L'.' && path[last - 1] != L' ');
+      if (last == start) return true;
+      return path[last - 1] != L'.' && path[last - 1] != L' ' && !IsReservedDeviceName(path, start);
     }
     const std::size_t length = end - start;
     const bool endsInOneDot = length >= 1 && path[end - 1] == L'.' && (length == 1 || path[end - 2] != L'.');

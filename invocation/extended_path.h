@@ -25,14 +25,21 @@ std::wstring ExtendedPath(const std::wstring& path);
 // one comes back unchanged.
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
-// The inverse for what the prefix produced: "\\?\C:\..." becomes "C:\..." and
-// "\\?\UNC\server\..." becomes "\\server\...", "UNC" in any letter case.
-// Anything else, a volume name such as "\\?\Volume{...}\" included, comes
-// back unchanged.
+// The inverse for what the prefix produced, and for the "\\.\" form of the
+// same paths, which names the same file as the plain form: "\\?\C:\..." and
+// "\\.\C:\..." become "C:\..."; "\\?\UNC\server\..." and "\\.\UNC\server\..."
+// become "\\server\...", "UNC" in any letter case. Anything else, a volume
+// name such as "\\?\Volume{...}\", a device such as "\\.\PhysicalDrive0" or
+// "\\.\pipe\x", and a "UNC\" that names no server, comes back unchanged.
 std::wstring WithoutExtendedPrefix(const std::wstring& path);
 
+// Whether path begins with "\\?\" or "\\.\", backslashes and all.
+bool IsDevicePath(const std::wstring& path);
+
 // Whether the plain form names what the "\\?\" form of the same path names.
-// Not when its last name ends in a dot or a blank, or a folder's name ends in
-// a single dot, or is "." or "..": the plain form trims or resolves those. A
-// folder's trailing blank, and the dots of "abc.." or "...", it keeps.
+// Not when its last name ends in a dot or a blank, or is a reserved device
+// name (CON, NUL.txt, com1.v2, ...), or a folder's name ends in a single dot,
+// or is "." or "..": the plain form trims or resolves those, or opens the
+// device. A folder's trailing blank, and the dots of "abc.." or "...", it
+// keeps.
 bool PlainFormKeepsItsNames(const std::wstring& path);

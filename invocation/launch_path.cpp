@@ -22,13 +22,17 @@ std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
-  // The own path comes in "\\?\" form when the program was started in it;
-  // the shell takes only the plain form, and that one whenever it is short
-  // enough and names the same file. A name that the plain form trims (a last
-  // name ending in a dot or a blank, a folder's ending in one dot) is reached
-  // only by the prefixed form; trimmed, it would name its twin, which the
-  // shell would start instead. The short form has no such names.
+  // The own path comes in "\\?\" or "\\.\" form when the program was started
+  // in it; the shell takes only the plain form, and that one whenever it is
+  // short enough and names the same file. A name that the plain form trims (a
+  // last name ending in a dot or a blank, a folder's ending in one dot) is
+  // reached only by the prefixed form; trimmed, it would name its twin, which
+  // the shell would start instead. A last name such as "CON.x-Renamed.exe"
+  // names a device in plain form. The short form has no such names.
   std::wstring plain = WithoutExtendedPrefix(fullPath);
+  // A volume name or another device has no plain form, and no short form
+  // that the shell would take either.
+  if (IsDevicePath(plain)) return plain;
   const bool plainIsExact = PlainFormKeepsItsNames(plain);
   if (plainIsExact && plain.size() <= kLongestPlainPath) return plain;
   // When there is no form the shell takes, the full path at least lets
@@ -38,8 +42,7 @@ std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) 
   const std::optional<std::wstring> shortPath = lookup.ShortPath(ExtendedPath(plain));
   if (!shortPath || shortPath->empty()) return untaken;
   std::wstring plainShort = WithoutExtendedPrefix(*shortPath);
-  if (plainShort.size() > kLongestPlainPath || plainShort.compare(0, 4, L"\\\\?\\") == 0 ||
-      !PlainFormKeepsItsNames(plainShort))
+  if (plainShort.size() > kLongestPlainPath || IsDevicePath(plainShort) || !PlainFormKeepsItsNames(plainShort))
     return untaken;
   return plainShort;
 }

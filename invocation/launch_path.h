@@ -23,7 +23,7 @@ public:
   std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) override;
 };
 
-// fullPath in plain form ("\\?\" taken off, see WithoutExtendedPrefix) when
+// fullPath in plain form ("\\?\" or "\\.\" taken off, see WithoutExtendedPrefix) when
 // that is short enough for the shell and names the same file; else its short
 // form if that is, and the plain form again if not. A path whose plain form
 // would name another file (see PlainFormKeepsItsNames) and has no

@@ -92,6 +92,21 @@ TEST(WithoutExtendedPrefix, Table) {
       {"volume name has no plain form", L"\\\\?\\Volume{0}\\x.exe", L"\\\\?\\Volume{0}\\x.exe"},
       {"prefix alone", L"\\\\?\\", L"\\\\?\\"},
       {"empty", L"", L""},
+      {"\\\\.\\ before a drive", L"\\\\.\\C:\\A\\T-Renamed.exe", L"C:\\A\\T-Renamed.exe"},
+      {"\\\\.\\ before a lower-case drive", L"\\\\.\\d:\\x", L"d:\\x"},
+      {"\\\\.\\UNC", L"\\\\.\\UNC\\srv\\share\\x", L"\\\\srv\\share\\x"},
+      {"\\\\.\\unc in lower case", L"\\\\.\\unc\\srv\\share\\x", L"\\\\srv\\share\\x"},
+      {"\\\\.\\uNc in mixed case", L"\\\\.\\uNc\\srv\\share\\x", L"\\\\srv\\share\\x"},
+      {"\\\\.\\ volume name has no plain form", L"\\\\.\\Volume{0}\\x.exe", L"\\\\.\\Volume{0}\\x.exe"},
+      {"\\\\.\\ disk has no plain form", L"\\\\.\\PhysicalDrive0", L"\\\\.\\PhysicalDrive0"},
+      {"\\\\.\\ pipe has no plain form", L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x"},
+      {"\\\\.\\ device has no plain form", L"\\\\.\\CON", L"\\\\.\\CON"},
+      {"\\\\.\\ drive without its backslash", L"\\\\.\\C:", L"\\\\.\\C:"},
+      {"\\\\.\\ prefix alone", L"\\\\.\\", L"\\\\.\\"},
+      {"forward slashes in \\\\.\\ are no prefix", L"//./C:/x", L"//./C:/x"},
+      {"UNC naming no server", L"\\\\?\\UNC\\", L"\\\\?\\UNC\\"},
+      {"UNC before another namespace", L"\\\\?\\UNC\\.\\C:\\x", L"\\\\?\\UNC\\.\\C:\\x"},
+      {"UNC before the \\\\?\\ namespace", L"\\\\.\\UNC\\?\\C:\\x", L"\\\\.\\UNC\\?\\C:\\x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +148,7 @@ TEST(PlainFormKeepsItsNames, Table) {
       {"file name ending in a dot and a blank", L"C:\\Apps\\Tool. ", false},
       {"file name ending in a blank and a dot", L"C:\\Apps\\Tool .", false},
       {"a lone dot", L"C:\\.", false},
+      {"\\\\.\\ form is not a plain form", L"\\\\.\\C:\\A\\T-Renamed.exe", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,6 +164,54 @@ TEST(PlainFormKeepsItsNames, SeamOnlyFolderWithSeveralTrailingDotsKeepsThemUnlik
        {std::wstring(L"C:\\abc..\\x"), std::wstring(L"C:\\...\\x"), std::wstring(L"\\\\server\\share\\abc...\\x")}) {
     SCOPED_TRACE(testing::PrintToString(path));
     EXPECT_TRUE(PlainFormKeepsItsNames(path));
+  }
+}
+
+// "Do not use the following reserved names for the name of a file: CON,
+// PRN, AUX, NUL, COM1 ... COM9, COM\u00B9, COM\u00B2, COM\u00B3, LPT1 ... LPT9,
+// LPT\u00B9, LPT\u00B2, and LPT\u00B3. Also avoid these names followed
+// immediately by an extension; for example, NUL.txt and NUL.tar.gz are both
+// equivalent to NUL." Such a file can exist, but only the prefixed or the
+// short form reaches it.
+TEST(PlainFormKeepsItsNames, ReservedDeviceNames) {
+  struct Case {
+    const char* name;
+    std::wstring path;
+    bool want;
+  };
+  const Case cases[] = {
+      {"CON with an extension", L"C:\\A\\CON.x-Renamed.exe", false},
+      {"com1 in lower case, two extensions", L"C:\\A\\com1.v2-Renamed.exe", false},
+      {"AUX", L"C:\\A\\AUX.cfg-Renamed.exe", false},
+      {"nul in lower case", L"C:\\A\\nul.txt", false},
+      {"Prn in mixed case", L"C:\\A\\Prn.tar.gz", false},
+      {"no extension", L"C:\\A\\NUL", false},
+      {"LPT9", L"C:\\A\\LPT9.exe", false},
+      {"COM0, listed by earlier revisions", L"C:\\A\\COM0.exe", false},
+      {"LPT0, listed by earlier revisions", L"C:\\A\\lpt0.exe", false},
+      {"superscript one", L"C:\\A\\COM\u00B9.x-Renamed.exe", false},
+      {"superscript two", L"C:\\A\\lpt\u00B2.exe", false},
+      {"superscript three", L"C:\\A\\Com\u00B3", false},
+      {"blanks before the dot", L"C:\\A\\CON  .x-Renamed.exe", false},
+      {"UNC", L"\\\\server\\share\\AUX.exe", false},
+      {"CONSOLE is a name", L"C:\\A\\CONSOLE-Renamed.exe", true},
+      {"CON1 is a name", L"C:\\A\\CON1-Renamed.exe", true},
+      {"COM10 is a name", L"C:\\A\\COM10.exe", true},
+      {"COM with a letter", L"C:\\A\\COMx.exe", true},
+      {"COM alone", L"C:\\A\\COM.exe", true},
+      {"COM with superscript four", L"C:\\A\\COM\u2074.exe", true},
+      {"COM with a full-width digit", L"C:\\A\\COM\uFF11.exe", true},
+      {"a name that ends in CON", L"C:\\A\\XCON.exe", true},
+      {"a blank before the name", L"C:\\A\\ CON.exe", true},
+      {"CON as the extension", L"C:\\A\\x.CON", true},
+      {"CON as a folder", L"C:\\CON\\x.exe", true},
+      {"CON-Renamed", L"C:\\A\\CON-Renamed.exe", true},
+      {"CONIN$ is not on the list", L"C:\\A\\CONIN$.x-Renamed.exe", true},
+      {"CONOUT$ is not on the list", L"C:\\A\\CONOUT$.exe", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
   }
 }
 
