@@ -90,8 +90,6 @@ void TEdit::HandleCreated() {
   ::SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
 }
 
-void TEdit::SelectAll() { ::SendMessageW(Handle(), EM_SETSEL, 0, -1); }
-
 TButton::TButton(TForm* owner, const TControlLayout& layout)
     : TControl(owner, layout), FDefault(layout.Default), FCancel(layout.Cancel) {}
 

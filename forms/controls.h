@@ -86,7 +86,6 @@ public:
   using TControl::TControl;
   std::wstring Text() const { return WindowText(); }
   void SetText(const std::wstring& text) { SetWindowText(text); }
-  void SelectAll();
 
 protected:
   const wchar_t* WindowClass() const override { return L"EDIT"; }

@@ -11,6 +11,10 @@
 namespace {
 
 enum TValueKind { vkInteger, vkBoolean, vkString, vkName, vkSet, vkPair };
+// "Left takes an integer": by TValueKind.
+const wchar_t* const kValueKindNames[] = {L"an integer", L"true or false",     L"a quoted string",
+                                          L"a name",     L"a set in brackets", L"two integers separated by a comma"};
+static_assert(std::size(kValueKindNames) == vkPair + 1);
 
 // An integer, a boolean (0 or 1), a name's or a set's value from its list, a
 // pair's first: Number. A pair's second: Second. A string and a name without
@@ -89,7 +93,7 @@ struct TPropertyRule {
   void (*Apply)(TLayout& layout, const TValue& v);  // null: read and dropped
 };
 
-// The form's Left, Top and TextHeight are the designer's and mean nothing here.
+// Apply null: read and dropped (see layout.h).
 const TPropertyRule kProperties[] = {
     {L"Left", vkInteger, okForm, {}, nullptr},
     {L"Top", vkInteger, okForm, {}, nullptr},
@@ -118,18 +122,6 @@ const TPropertyRule kProperties[] = {
 };
 // A property's bit in the set of those an object has set.
 static_assert(std::size(kProperties) <= 32);
-
-const wchar_t* KindName(TValueKind kind) {
-  switch (kind) {
-    case vkInteger: return L"an integer";
-    case vkBoolean: return L"true or false";
-    case vkString: return L"a quoted string";
-    case vkName: return L"a name";
-    case vkSet: return L"a set in brackets";
-    case vkPair: return L"two integers separated by a comma";
-  }
-  return L"?";
-}
 
 }  // namespace
 
@@ -248,7 +240,7 @@ bool Lookup(const TPropertyRule& rule, const std::wstring& word, int& value) {
 TValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
   TValue value;
   value.Line = line;
-  const std::wstring where = std::wstring(rule.Name) + L" takes " + KindName(rule.Kind);
+  const std::wstring where = std::wstring(rule.Name) + L" takes " + kValueKindNames[rule.Kind];
   switch (rule.Kind) {
     case vkInteger:
       if (!in.PeekInteger()) Fail(line, where);
@@ -310,7 +302,6 @@ std::string DecimalText(int n) {
 
 TLayout ParseLayout(std::wstring_view text) {
   TLayout layout;
-  bool haveForm = false;
   int kind = -1;         // of the object the properties belong to, in kKindNames; -1 before the first
   unsigned setHere = 0;  // the properties that object has set, by PropertyBit
   unsigned setOnForm = 0;
@@ -337,19 +328,20 @@ TLayout ParseLayout(std::wstring_view text) {
       const auto known = std::find_if(std::begin(kKindNames), std::end(kKindNames),
                                       [&](const wchar_t* name) { return word == name; });
       if (known == std::end(kKindNames)) Fail(number, L"unknown kind '" + word + L"'");
+      const bool isForm = known == std::begin(kKindNames);
+      // The form comes first, so any object before this one is the form.
+      if (isForm && kind >= 0) Fail(number, L"a layout describes one form");
+      if (!isForm && kind < 0) Fail(number, L"the form must come before its controls");
       kind = static_cast<int>(known - std::begin(kKindNames));
       const std::wstring name = in.Identifier();
       if (!names.insert(name).second) Fail(number, L"the name '" + name + L"' is used twice");
-      if (kind == 0) {
-        if (haveForm) Fail(number, L"a layout describes one form");
+      if (isForm) {
         in.Expect(L':');
         layout.Form.ClassName = in.Identifier();
         if (!in.AtEnd()) Fail(number, L"unexpected text after the class name");
         layout.Form.Name = name;
-        haveForm = true;
         formLine = number;
       } else {
-        if (!haveForm) Fail(number, L"the form must come before its controls");
         if (!in.AtEnd()) Fail(number, L"unexpected text after the control's name");
         TControlLayout& control = layout.Controls.emplace_back();
         control.Kind = static_cast<TControlKind>(kind - 1);
@@ -372,7 +364,7 @@ TLayout ParseLayout(std::wstring_view text) {
   }
   if (kind == 0) setOnForm = setHere;
 
-  if (!haveForm) Fail(number, L"no form described");
+  if (kind < 0) Fail(number, L"no form described");
   for (const wchar_t* required : {L"ClientWidth", L"ClientHeight"})
     if (!(setOnForm & PropertyBit(*FindProperty(required, okForm))))
       Fail(formLine, std::wstring(L"the form needs ") + required);

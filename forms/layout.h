@@ -16,9 +16,9 @@
 // Every property belongs to the latest header. Anything the format does not
 // know (a kind, a property, a value of the wrong type or outside its list, a
 // repeated name or property) is a programming error: ParseLayout throws
-// TLayoutError naming the line. The form's Left, Top and TextHeight, which a
-// designer writes, are read and dropped: the window goes where the system
-// puts it, and its font is measured, not taken on trust.
+// TLayoutError naming the line. The form's Left, Top and TextHeight, which
+// the designer writes, are read and dropped: the window opens where the
+// system places it, and the label measures its own text.
 #include <windows.h>
 
 #include <exception>
@@ -52,8 +52,10 @@ struct TFormLayout {
   int Color = COLOR_BTNFACE;              // system colour indexes
   int FontColor = COLOR_WINDOWTEXT;
   // At 96 DPI; the form scales lfHeight to its own.
-  LOGFONTW Font = {-12, 0,          0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY,
-                   0,   L"Segoe UI"};
+  // clang-format off
+  LOGFONTW Font = {-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI"};
+  // clang-format on
 };
 
 enum class TControlKind { Label, Edit, Button };
