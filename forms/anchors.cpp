@@ -44,7 +44,7 @@ TBounds AnchoredBounds(const TBounds& design, TAnchors anchors, TExtent designCl
   const TBounds scaled = ScaleBounds(design, dpi);
   const TSpan x = AnchorAxis(scaled.Left, scaled.Width, (anchors & akLeft) != 0, (anchors & akRight) != 0,
                              ScaleForDpi(designClient.Width, dpi), client.Width);
-  const TSpan y = AnchorAxis(scaled.Top, scaled.Height, (anchors & akTop) != 0, (anchors & akBottom) != 0,
+  const TSpan y = AnchorAxis(scaled.Top, scaled.Height, (anchors & akTop) != 0, false,
                              ScaleForDpi(designClient.Height, dpi), client.Height);
   return {x.Start, y.Start, x.Length, y.Length};
 }

@@ -15,7 +15,9 @@ struct TExtent {
   int Width = 0, Height = 0;
 };
 
-enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+// No bottom: every control keeps its distance to the top, so the window
+// grows downwards into empty face.
+enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4 };
 using TAnchors = unsigned;
 
 constexpr int kDesignDpi = 96;
@@ -29,6 +31,6 @@ TBounds ScaleBounds(const TBounds& design, int dpi);
 // design: the control's bounds at 96 DPI within a parent whose client area
 // measured designClient at 96 DPI. client: the parent's client area now, in
 // pixels at dpi. A side that is anchored keeps its distance to that side of
-// the parent; anchored on both sides, the control stretches. With neither
+// the parent; anchored left and right, the control stretches. With neither
 // side of an axis anchored, the control keeps its relative position.
 TBounds AnchoredBounds(const TBounds& design, TAnchors anchors, TExtent designClient, TExtent client, int dpi);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-TComponent::TComponent(TComponent* owner, std::wstring name) : FName(std::move(name)), FOwner(owner) {
+TComponent::TComponent(TComponent* owner, std::wstring name) : FName(std::move(name)) {
   if (owner) owner->FComponents.emplace_back(this);
 }
 

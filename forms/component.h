@@ -20,13 +20,11 @@ public:
   ~TComponent() override;
 
   const std::wstring& Name() const { return FName; }
-  TComponent* Owner() const { return FOwner; }
 
   // Destroys the owned components, newest first.
   void DestroyComponents();
 
 private:
   std::wstring FName;
-  TComponent* FOwner;
   std::vector<std::unique_ptr<TComponent>> FComponents;
 };

@@ -3,7 +3,13 @@
 #include "form.h"
 #include "gdi_handles.h"
 
-TControl::TControl(TForm* owner, std::wstring name) : TComponent(owner, std::move(name)), FForm(owner) {}
+TControl::TControl(TForm* owner, const TControlLayout& layout)
+    : TComponent(owner, layout.Name),
+      FForm(owner),
+      FDesignBounds(layout.Bounds),
+      FAnchors(layout.Anchors),
+      FTabOrder(layout.TabOrder),
+      FInitialText(layout.Text) {}
 
 bool TControl::Enabled() const { return FHandle && ::IsWindowEnabled(FHandle); }
 
@@ -24,12 +30,6 @@ std::wstring WindowTextOf(HWND window) {
 std::wstring TControl::WindowText() const { return WindowTextOf(FHandle); }
 
 void TControl::SetWindowText(const std::wstring& text) { ::SetWindowTextW(FHandle, text.c_str()); }
-
-void TControl::SetDesign(const TBounds& bounds, TAnchors anchors, int tabOrder) {
-  FDesignBounds = bounds;
-  FAnchors = anchors;
-  FTabOrder = tabOrder;
-}
 
 void TControl::CreateHandle(HWND parent, int id, HFONT font, const TBounds& bounds) {
   const TBounds at = CreationBounds(parent, font, bounds);
@@ -90,7 +90,8 @@ void TEdit::HandleCreated() {
   ::SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
 }
 
-void TEdit::SelectAll() { ::SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+TButton::TButton(TForm* owner, const TControlLayout& layout)
+    : TControl(owner, layout), FDefault(layout.Default), FCancel(layout.Cancel) {}
 
 void TButton::SetDefault(bool value) {
   FDefault = value;

@@ -8,6 +8,7 @@
 
 #include "anchors.h"
 #include "component.h"
+#include "layout.h"
 
 class TForm;
 
@@ -18,7 +19,7 @@ std::wstring WindowTextOf(HWND window);
 
 class TControl : public TComponent {
 public:
-  TControl(TForm* owner, std::wstring name);
+  TControl(TForm* owner, const TControlLayout& layout);
 
   // Null until the form has built its children.
   HWND Handle() const { return FHandle; }
@@ -33,10 +34,6 @@ public:
   TBounds DesignBounds() const { return FDesignBounds; }
   TAnchors Anchors() const { return FAnchors; }
   int TabOrder() const { return FTabOrder; }  // -1: not a tab stop
-
-  // Set from the layout before the window exists.
-  void SetDesign(const TBounds& bounds, TAnchors anchors, int tabOrder);
-  void SetInitialText(std::wstring text) { FInitialText = std::move(text); }
 
   // Creates the window at its place, bounds as the form's anchor layout
   // computes them, so that it need not be moved once it exists.
@@ -61,8 +58,8 @@ private:
   TForm* FForm;
   HWND FHandle = nullptr;  // owned by the form's window
   TBounds FDesignBounds;
-  TAnchors FAnchors = akLeft | akTop;
-  int FTabOrder = -1;
+  TAnchors FAnchors;
+  int FTabOrder;
   std::wstring FInitialText;
 };
 
@@ -89,7 +86,6 @@ public:
   using TControl::TControl;
   std::wstring Text() const { return WindowText(); }
   void SetText(const std::wstring& text) { SetWindowText(text); }
-  void SelectAll();
 
 protected:
   const wchar_t* WindowClass() const override { return L"EDIT"; }
@@ -100,15 +96,15 @@ protected:
 
 class TButton final : public TControl {
 public:
-  using TControl::TControl;
+  TButton(TForm* owner, const TControlLayout& layout);
   std::wstring Caption() const { return WindowText(); }
   void SetCaption(const std::wstring& caption) { SetWindowText(caption); }
 
   // Default: Enter clicks it while focus is on no other button. Cancel: Esc clicks it.
   bool Default() const { return FDefault; }
   void SetDefault(bool value);
+  // Fixed once the window exists: the cancel button's ID is IDCANCEL.
   bool Cancel() const { return FCancel; }
-  void SetCancel(bool value) { FCancel = value; }
 
   TNotifyEvent OnClick;
   void Click();
@@ -121,6 +117,6 @@ protected:
   DWORD Style() const override { return WS_TABSTOP | BS_PUSHBUTTON; }
 
 private:
-  bool FDefault = false;
-  bool FCancel = false;
+  bool FDefault;
+  bool FCancel;
 };

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "application.h"
 #include "dpi.h"
@@ -10,35 +11,10 @@
 
 namespace {
 
-// Never destroyed: forms owned by the static application object are
-// destroyed after every function-local static.
-std::vector<TForm*>& LiveForms() {
-  static auto* forms = new std::vector<TForm*>;
-  return *forms;
-}
-
 std::wstring UpperAscii(std::wstring text) {
   for (wchar_t& c : text)
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
   return text;
-}
-
-int SystemColor(const std::wstring& name) {
-  if (name == L"clBtnFace") return COLOR_BTNFACE;
-  if (name == L"clWindow") return COLOR_WINDOW;
-  if (name == L"clBtnText") return COLOR_BTNTEXT;
-  return COLOR_WINDOWTEXT;
-}
-
-TAnchors AnchorsOf(const std::vector<std::wstring>& words) {
-  TAnchors anchors = 0;
-  for (const std::wstring& w : words) {
-    if (w == L"left") anchors |= akLeft;
-    if (w == L"top") anchors |= akTop;
-    if (w == L"right") anchors |= akRight;
-    if (w == L"bottom") anchors |= akBottom;
-  }
-  return anchors;
 }
 
 // The control's own visibility: a hidden form keeps its buttons' roles.
@@ -69,19 +45,18 @@ TForm::TForm(TComponent* _Owner, const std::wstring& className, const std::wstri
 }
 
 TForm::~TForm() {
-  auto& forms = LiveForms();
-  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
   if (FHandle) ::DestroyWindow(FHandle);
 }
 
 void TForm::Build(const std::wstring& className, const std::wstring& layoutText,
                   std::initializer_list<THandlerBinding> handlers) {
   STARTUP_MARK("form: layout resource loaded");
-  FLayout = ParseLayout(layoutText);
+  TLayout layout = ParseLayout(layoutText);
   STARTUP_MARK("form: layout parsed");
-  if (FLayout.Form.ClassName != className)
-    throw TLayoutError("the layout describes " + Utf8(FLayout.Form.ClassName) + ", not " + Utf8(className));
-  CreateControls(handlers);
+  if (layout.Form.ClassName != className)
+    throw TLayoutError("the layout describes " + Utf8(layout.Form.ClassName) + ", not " + Utf8(className));
+  FLayout = std::move(layout.Form);
+  CreateControls(layout.Controls, handlers);
   STARTUP_MARK("form: control objects made");
   try {
     CreateWindowAndChildren(className);
@@ -91,50 +66,37 @@ void TForm::Build(const std::wstring& className, const std::wstring& layoutText,
     if (FHandle) ::DestroyWindow(FHandle);
     throw;
   }
-  LiveForms().push_back(this);
 }
 
-void TForm::CreateControls(std::initializer_list<THandlerBinding> handlers) {
+void TForm::CreateControls(const std::vector<TControlLayout>& controls,
+                           std::initializer_list<THandlerBinding> handlers) {
   bool haveCancel = false;
   std::set<int> tabOrders;
-  for (const TLayoutObject& object : FLayout.Controls) {
+  for (const TControlLayout& layout : controls) {
+    if (layout.Cancel && std::exchange(haveCancel, true))
+      throw TLayoutError("only one button may be the cancel button");
+    if (layout.TabOrder >= 0 && !tabOrders.insert(layout.TabOrder).second)
+      throw TLayoutError("the tab order " + DecimalText(layout.TabOrder) + " is used twice");
     TControl* control = nullptr;
-    if (object.Kind == L"label") {
-      auto* label = new TLabel(this, object.Name);
-      label->SetInitialText(object.Text(L"Caption"));
-      control = label;
-    } else if (object.Kind == L"edit") {
-      auto* edit = new TEdit(this, object.Name);
-      edit->SetInitialText(object.Text(L"Text"));
-      control = edit;
-    } else {
-      auto* button = new TButton(this, object.Name);
-      button->SetInitialText(object.Text(L"Caption"));
-      button->SetDefault(object.Boolean(L"Default", false));
-      button->SetCancel(object.Boolean(L"Cancel", false));
-      if (button->Cancel()) {
-        if (haveCancel) throw TLayoutError("only one button may be the cancel button");
-        haveCancel = true;
+    switch (layout.Kind) {
+      case TControlKind::Label: control = new TLabel(this, layout); break;
+      case TControlKind::Edit: control = new TEdit(this, layout); break;
+      case TControlKind::Button: {
+        auto* button = new TButton(this, layout);
+        if (!layout.OnClick.empty()) {
+          const auto bound = std::find_if(handlers.begin(), handlers.end(),
+                                          [&](const THandlerBinding& b) { return layout.OnClick == b.Name; });
+          if (bound == handlers.end())
+            throw TLayoutError("the form class has no handler " + Utf8(layout.OnClick) + " for " + Utf8(layout.Name));
+          const auto invoke = bound->Invoke;
+          button->OnClick = [this, invoke](TObject* Sender) { invoke(*this, Sender); };
+        }
+        control = button;
+        break;
       }
-      if (object.Has(L"OnClick")) {
-        const std::wstring handler = object.Text(L"OnClick");
-        const auto bound = std::find_if(handlers.begin(), handlers.end(),
-                                        [&](const THandlerBinding& b) { return handler == b.Name; });
-        if (bound == handlers.end())
-          throw TLayoutError("the form class has no handler " + Utf8(handler) + " for " + Utf8(object.Name));
-        const auto invoke = bound->Invoke;
-        button->OnClick = [this, invoke](TObject* Sender) { invoke(*this, Sender); };
-      }
-      control = button;
     }
-    const int tabOrder = object.Kind == L"label" ? -1 : object.Integer(L"TabOrder", static_cast<int>(FTabOrder.size()));
-    if (tabOrder >= 0 && !tabOrders.insert(tabOrder).second)
-      throw TLayoutError("the tab order " + DecimalText(tabOrder) + " is used twice");
-    control->SetDesign({object.Integer(L"Left", 0), object.Integer(L"Top", 0), object.Integer(L"Width", 0),
-                        object.Integer(L"Height", 0)},
-                       AnchorsOf(object.Items(L"Anchors", {L"left", L"top"})), tabOrder);
     FControls.push_back(control);
-    if (tabOrder >= 0) FTabOrder.push_back(control);
+    if (control->TabOrder() >= 0) FTabOrder.push_back(control);
   }
   std::stable_sort(FTabOrder.begin(), FTabOrder.end(),
                    [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
@@ -142,8 +104,6 @@ void TForm::CreateControls(std::initializer_list<THandlerBinding> handlers) {
 
 void TForm::CreateWindowAndChildren(const std::wstring& className) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  FColor = SystemColor(FLayout.Form.Text(L"Color", L"clBtnFace"));
-  FFontColor = SystemColor(FLayout.Form.Text(L"Font.Color", L"clWindowText"));
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -154,7 +114,7 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     // The system colour brush, by the documented "index + 1" convention.
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(FColor + 1));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(FLayout.Color + 1));
     wc.hIcon = Application->Icon();
     wc.hIconSm = Application->SmallIcon();
     wc.lpszClassName = className.c_str();
@@ -162,16 +122,16 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
   }
   STARTUP_MARK("form: window class registered");
 
-  const int clientWidth = FLayout.Form.Integer(L"ClientWidth", 0);
-  const int clientHeight = FLayout.Form.Integer(L"ClientHeight", 0);
+  const int clientWidth = FLayout.ClientWidth;
+  const int clientHeight = FLayout.ClientHeight;
   const DWORD exStyle = Application->MainFormOnTaskBar() ? WS_EX_APPWINDOW : 0;
   const SIZE designSize = WindowSizeForClient(clientWidth, clientHeight, kFormStyle, exStyle, kDesignDpi);
   // Created hidden at the default position; sized for its monitor's DPI below,
   // because no WM_DPICHANGED comes for the monitor a window starts on.
   // The result is not needed: the window binds itself to FHandle at WM_NCCREATE.
   // cppcheck-suppress ignoredReturnValue
-  ::CreateWindowExW(exStyle, className.c_str(), FLayout.Form.Text(L"Caption").c_str(), kFormStyle, CW_USEDEFAULT,
-                    CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr, nullptr, instance, this);
+  ::CreateWindowExW(exStyle, className.c_str(), FLayout.Caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                    designSize.cx, designSize.cy, nullptr, nullptr, instance, this);
   if (!FHandle) throw TLayoutError("cannot create the window of " + Utf8(className));
   STARTUP_MARK("form: CreateWindowExW (main window)");
 
@@ -247,28 +207,18 @@ void TForm::Close() {
 }
 
 TForm* TForm::FromWindow(HWND window) {
-  if (!window) return nullptr;
-  const HWND root = ::GetAncestor(window, GA_ROOT);
-  for (TForm* form : LiveForms())
-    if (form->FHandle && form->FHandle == root) return form;
-  return nullptr;
+  const HWND root = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
+  // Another window's GWLP_USERDATA is its own business: only a window that
+  // this procedure serves keeps a form there. Nothing subclasses a form.
+  if (!root || ::GetWindowLongPtrW(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TForm::WindowProc))
+    return nullptr;
+  return reinterpret_cast<TForm*>(::GetWindowLongPtrW(root, GWLP_USERDATA));
 }
 
 void TForm::ApplyDpi(int dpi) {
   FDpi = dpi;
-  LOGFONTW font{};
-  font.lfHeight = ScaleForDpi(FLayout.Form.Integer(L"Font.Height", -12), dpi);
-  const std::vector<std::wstring> style = FLayout.Form.Items(L"Font.Style", {});
-  const auto has = [&](const wchar_t* s) { return std::find(style.begin(), style.end(), s) != style.end(); };
-  font.lfWeight = has(L"bold") ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = has(L"italic");
-  font.lfUnderline = has(L"underline");
-  font.lfStrikeOut = has(L"strikeout");
-  font.lfCharSet = FLayout.Form.Text(L"Font.Charset", L"DEFAULT_CHARSET") == L"ANSI_CHARSET" ? ANSI_CHARSET
-                                                                                             : DEFAULT_CHARSET;
-  font.lfQuality = DEFAULT_QUALITY;
-  const std::wstring face = FLayout.Form.Text(L"Font.Name", L"Segoe UI");
-  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  LOGFONTW font = FLayout.Font;
+  font.lfHeight = ScaleForDpi(font.lfHeight, dpi);
   // The children are told of the new font before the old one is deleted.
   TFontHandle old = std::move(FFont);
   FFont.Reset(::CreateFontIndirectW(&font));
@@ -279,13 +229,8 @@ void TForm::ApplyDpi(int dpi) {
 TBounds TForm::PlacedBounds(const TControl& control) const {
   RECT client{};
   ::GetClientRect(FHandle, &client);
-  const TExtent now{client.right, client.bottom};
-  const auto designSize = FLayout.Form.Properties.find(L"DesignSize");
-  const TExtent design = designSize != FLayout.Form.Properties.end()
-                             ? TExtent{designSize->second.First, designSize->second.Second}
-                             : TExtent{FLayout.Form.Integer(L"ClientWidth", 0),
-                                       FLayout.Form.Integer(L"ClientHeight", 0)};
-  return AnchoredBounds(control.DesignBounds(), control.Anchors(), design, now, FDpi);
+  return AnchoredBounds(control.DesignBounds(), control.Anchors(), FLayout.DesignSize, {client.right, client.bottom},
+                        FDpi);
 }
 
 void TForm::LayoutControls() {
@@ -442,9 +387,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       const HDC dc = reinterpret_cast<HDC>(wParam);
-      ::SetTextColor(dc, ::GetSysColor(FFontColor));
-      ::SetBkColor(dc, ::GetSysColor(FColor));
-      return reinterpret_cast<LRESULT>(::GetSysColorBrush(FColor));
+      ::SetTextColor(dc, ::GetSysColor(FLayout.FontColor));
+      ::SetBkColor(dc, ::GetSysColor(FLayout.Color));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(FLayout.Color));
     }
     case WM_DESTROY:
       if (Application->MainForm() == this) ::PostQuitMessage(0);

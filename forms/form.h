@@ -57,7 +57,9 @@ public:
   // after every message and whenever a button's state changes.
   void SyncDefaultFrame();
 
-  // The live form that owns the window (a form's own window or any descendant).
+  // The form that owns a window of this process (a form's own window or any
+  // descendant), from the pointer its window keeps from WM_NCCREATE to
+  // WM_NCDESTROY; null for every other window.
   static TForm* FromWindow(HWND window);
 
 protected:
@@ -76,7 +78,7 @@ protected:
 private:
   void Build(const std::wstring& className, const std::wstring& layoutText,
              std::initializer_list<THandlerBinding> handlers);
-  void CreateControls(std::initializer_list<THandlerBinding> handlers);
+  void CreateControls(const std::vector<TControlLayout>& controls, std::initializer_list<THandlerBinding> handlers);
   void CreateWindowAndChildren(const std::wstring& className);
   TControl* FindBindable(const wchar_t* name);
   [[noreturn]] void FailField(const wchar_t* name) const;
@@ -97,7 +99,7 @@ private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  TLayout FLayout;
+  TFormLayout FLayout;
   HWND FHandle = nullptr;
   int FDpi = kDesignDpi;
   TFontHandle FFont;
@@ -106,6 +108,4 @@ private:
   std::set<std::wstring> FBoundFields;
   HWND FLastFocus = nullptr;
   TEnterGate FEnterGate;
-  int FColor = COLOR_BTNFACE;
-  int FFontColor = COLOR_WINDOWTEXT;
 };

@@ -5,10 +5,28 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <iterator>
 #include <set>
 
 namespace {
 
+enum TValueKind { vkInteger, vkBoolean, vkString, vkName, vkSet, vkPair };
+// "Left takes an integer": by TValueKind.
+const wchar_t* const kValueKindNames[] = {L"an integer", L"true or false",     L"a quoted string",
+                                          L"a name",     L"a set in brackets", L"two integers separated by a comma"};
+static_assert(std::size(kValueKindNames) == vkPair + 1);
+
+// An integer, a boolean (0 or 1), a name's or a set's value from its list, a
+// pair's first: Number. A pair's second: Second. A string and a name without
+// a list: Text.
+struct TValue {
+  int Number = 0, Second = 0;
+  std::wstring Text;
+  int Line = 0;
+};
+
+// One bit per kind of object: the form, then the controls in TControlKind's order.
+const wchar_t* const kKindNames[] = {L"form", L"label", L"edit", L"button"};
 enum TObjectKinds : unsigned {
   okForm = 1,
   okLabel = 2,
@@ -17,56 +35,93 @@ enum TObjectKinds : unsigned {
   okControl = okLabel | okEdit | okButton
 };
 
+struct TWord {
+  const wchar_t* Text;
+  int Value;
+};
+
+[[noreturn]] void Fail(int line, const std::string& message) {
+  throw TLayoutError("layout line " + DecimalText(line) + ": " + message);
+}
+[[noreturn]] void Fail(int line, const std::wstring& message) { Fail(line, Utf8(message)); }
+
+enum TFontStyles { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+using TWords = std::initializer_list<TWord>;
+const TWords kFormColours = {{L"clBtnFace", COLOR_BTNFACE}, {L"clWindow", COLOR_WINDOW}};
+const TWords kTextColours = {{L"clWindowText", COLOR_WINDOWTEXT}, {L"clBtnText", COLOR_BTNTEXT}};
+const TWords kCharsets = {{L"DEFAULT_CHARSET", DEFAULT_CHARSET}, {L"ANSI_CHARSET", ANSI_CHARSET}};
+const TWords kStyles = {
+    {L"bold", fsBold}, {L"italic", fsItalic}, {L"underline", fsUnderline}, {L"strikeout", fsStrikeOut}};
+// No bottom: no control follows the bottom edge.
+const TWords kAnchors = {{L"left", akLeft}, {L"top", akTop}, {L"right", akRight}};
+
+// The latest control: properties belong to the latest header.
+TControlLayout& Control(TLayout& layout) { return layout.Controls.back(); }
+
+void SetFontName(TLayout& layout, const TValue& v) {
+  LOGFONTW& font = layout.Form.Font;
+  if (v.Text.size() >= LF_FACESIZE) Fail(v.Line, "Font.Name is longer than a font's name can be");
+  std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
+  v.Text.copy(font.lfFaceName, v.Text.size());
+}
+
+void SetFontStyle(TLayout& layout, const TValue& v) {
+  LOGFONTW& font = layout.Form.Font;
+  font.lfWeight = (v.Number & fsBold) ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = (v.Number & fsItalic) ? TRUE : FALSE;
+  font.lfUnderline = (v.Number & fsUnderline) ? TRUE : FALSE;
+  font.lfStrikeOut = (v.Number & fsStrikeOut) ? TRUE : FALSE;
+}
+
+void SetDesignSize(TLayout& layout, const TValue& v) { layout.Form.DesignSize = {v.Number, v.Second}; }
+
+void SetCharset(TLayout& layout, const TValue& v) { layout.Form.Font.lfCharSet = static_cast<BYTE>(v.Number); }
+
+void SetAnchors(TLayout& layout, const TValue& v) { Control(layout).Anchors = static_cast<TAnchors>(v.Number); }
+
+void SetTabOrder(TLayout& layout, const TValue& v) {
+  if (v.Number < 0) Fail(v.Line, "TabOrder takes a number from 0 up");
+  Control(layout).TabOrder = v.Number;
+}
+
 struct TPropertyRule {
   const wchar_t* Name;
   TValueKind Kind;
   unsigned Objects;
-  std::initializer_list<const wchar_t*> Allowed;  // identifiers or set members; empty: any
+  TWords Allowed;                                   // identifiers or set members; empty: any name
+  void (*Apply)(TLayout& layout, const TValue& v);  // null: read and dropped
 };
 
+// Apply null: read and dropped (see layout.h).
 const TPropertyRule kProperties[] = {
-    {L"Left", TValueKind::Integer, okForm | okControl, {}},
-    {L"Top", TValueKind::Integer, okForm | okControl, {}},
-    {L"Width", TValueKind::Integer, okControl, {}},
-    {L"Height", TValueKind::Integer, okControl, {}},
-    {L"ClientWidth", TValueKind::Integer, okForm, {}},
-    {L"ClientHeight", TValueKind::Integer, okForm, {}},
-    {L"DesignSize", TValueKind::Pair, okForm, {}},
-    {L"Caption", TValueKind::String, okForm | okLabel | okButton, {}},
-    {L"Text", TValueKind::String, okEdit, {}},
-    {L"Color", TValueKind::Identifier, okForm, {L"clBtnFace", L"clWindow"}},
-    {L"Font.Name", TValueKind::String, okForm, {}},
-    {L"Font.Height", TValueKind::Integer, okForm, {}},
-    {L"Font.Color", TValueKind::Identifier, okForm, {L"clWindowText", L"clBtnText"}},
-    {L"Font.Charset", TValueKind::Identifier, okForm, {L"DEFAULT_CHARSET", L"ANSI_CHARSET"}},
-    {L"Font.Style", TValueKind::Set, okForm, {L"bold", L"italic", L"underline", L"strikeout"}},
-    {L"TextHeight", TValueKind::Integer, okForm, {}},
-    {L"Anchors", TValueKind::Set, okControl, {L"left", L"top", L"right", L"bottom"}},
-    {L"TabOrder", TValueKind::Integer, okEdit | okButton, {}},
-    {L"Default", TValueKind::Boolean, okButton, {}},
-    {L"Cancel", TValueKind::Boolean, okButton, {}},
-    {L"OnClick", TValueKind::Identifier, okButton, {}},
+    {L"Left", vkInteger, okForm, {}, nullptr},
+    {L"Top", vkInteger, okForm, {}, nullptr},
+    {L"TextHeight", vkInteger, okForm, {}, nullptr},
+    {L"ClientWidth", vkInteger, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.ClientWidth = v.Number; }},
+    {L"ClientHeight", vkInteger, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.ClientHeight = v.Number; }},
+    {L"DesignSize", vkPair, okForm, {}, SetDesignSize},
+    {L"Caption", vkString, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.Caption = v.Text; }},
+    {L"Color", vkName, okForm, kFormColours, [](TLayout& l, const TValue& v) { l.Form.Color = v.Number; }},
+    {L"Font.Name", vkString, okForm, {}, SetFontName},
+    {L"Font.Height", vkInteger, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.Font.lfHeight = v.Number; }},
+    {L"Font.Color", vkName, okForm, kTextColours, [](TLayout& l, const TValue& v) { l.Form.FontColor = v.Number; }},
+    {L"Font.Charset", vkName, okForm, kCharsets, SetCharset},
+    {L"Font.Style", vkSet, okForm, kStyles, SetFontStyle},
+    {L"Left", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Left = v.Number; }},
+    {L"Top", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Top = v.Number; }},
+    {L"Width", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Width = v.Number; }},
+    {L"Height", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Height = v.Number; }},
+    {L"Anchors", vkSet, okControl, kAnchors, SetAnchors},
+    {L"Caption", vkString, okLabel | okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Text = v.Text; }},
+    {L"Text", vkString, okEdit, {}, [](TLayout& l, const TValue& v) { Control(l).Text = v.Text; }},
+    {L"TabOrder", vkInteger, okEdit | okButton, {}, SetTabOrder},
+    {L"Default", vkBoolean, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Default = v.Number != 0; }},
+    {L"Cancel", vkBoolean, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Cancel = v.Number != 0; }},
+    {L"OnClick", vkName, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).OnClick = v.Text; }},
 };
-
-unsigned ObjectKindBit(const std::wstring& kind) {
-  if (kind == L"form") return okForm;
-  if (kind == L"label") return okLabel;
-  if (kind == L"edit") return okEdit;
-  if (kind == L"button") return okButton;
-  return 0;
-}
-
-const wchar_t* KindName(TValueKind kind) {
-  switch (kind) {
-    case TValueKind::Integer: return L"an integer";
-    case TValueKind::Boolean: return L"true or false";
-    case TValueKind::String: return L"a quoted string";
-    case TValueKind::Identifier: return L"a name";
-    case TValueKind::Set: return L"a set in brackets";
-    case TValueKind::Pair: return L"two integers separated by a comma";
-  }
-  return L"?";
-}
+// A property's bit in the set of those an object has set.
+static_assert(std::size(kProperties) <= 32);
 
 }  // namespace
 
@@ -80,10 +135,6 @@ std::string Utf8(const std::wstring& text) {
 }
 
 namespace {
-
-[[noreturn]] void Fail(int line, const std::wstring& message) {
-  throw TLayoutError("layout line " + DecimalText(line) + ": " + Utf8(message));
-}
 
 bool IsIdentStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
 bool IsIdentPart(wchar_t c) { return IsIdentStart(c) || (c >= L'0' && c <= L'9') || c == L'.'; }
@@ -167,59 +218,66 @@ private:
   std::size_t FAt = 0;
 };
 
-const TPropertyRule* FindProperty(const std::wstring& name) {
+// The rule for the property of that name on an object of that kind.
+const TPropertyRule* FindProperty(const std::wstring& name, unsigned kindBit) {
   for (const TPropertyRule& rule : kProperties)
-    if (name == rule.Name) return &rule;
+    if (name == rule.Name && (rule.Objects & kindBit) != 0) return &rule;
   return nullptr;
 }
 
-bool IsAllowed(const TPropertyRule& rule, const std::wstring& word) {
-  if (rule.Allowed.size() == 0) return true;
-  return std::any_of(rule.Allowed.begin(), rule.Allowed.end(), [&](const wchar_t* a) { return word == a; });
+unsigned PropertyBit(const TPropertyRule& rule) { return 1u << (&rule - kProperties); }
+
+// The value of word in the rule's list; any name when it has none.
+bool Lookup(const TPropertyRule& rule, const std::wstring& word, int& value) {
+  for (const TWord& allowed : rule.Allowed)
+    if (word == allowed.Text) {
+      value = allowed.Value;
+      return true;
+    }
+  return rule.Allowed.size() == 0;
 }
 
-TLayoutValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
-  TLayoutValue value;
-  value.Kind = rule.Kind;
+TValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
+  TValue value;
   value.Line = line;
-  const std::wstring where = std::wstring(rule.Name) + L" takes " + KindName(rule.Kind);
+  const std::wstring where = std::wstring(rule.Name) + L" takes " + kValueKindNames[rule.Kind];
   switch (rule.Kind) {
-    case TValueKind::Integer:
+    case vkInteger:
       if (!in.PeekInteger()) Fail(line, where);
-      value.Integer = in.Integer();
+      value.Number = in.Integer();
       break;
-    case TValueKind::Boolean: {
+    case vkBoolean: {
       if (!in.PeekIdentifier()) Fail(line, where);
       const std::wstring word = in.Identifier();
       if (word != L"true" && word != L"false") Fail(line, where);
-      value.Boolean = word == L"true";
+      value.Number = word == L"true";
       break;
     }
-    case TValueKind::String:
+    case vkString:
       if (!in.PeekString()) Fail(line, where);
       value.Text = in.String();
       break;
-    case TValueKind::Identifier:
+    case vkName:
       if (!in.PeekIdentifier()) Fail(line, where);
       value.Text = in.Identifier();
-      if (!IsAllowed(rule, value.Text)) Fail(line, L"unknown value '" + value.Text + L"' for " + rule.Name);
+      if (!Lookup(rule, value.Text, value.Number)) Fail(line, L"unknown value '" + value.Text + L"' for " + rule.Name);
       break;
-    case TValueKind::Set:
+    case vkSet:
       if (!in.Accept(L'[')) Fail(line, where);
       if (!in.Accept(L']')) {
         do {
           const std::wstring word = in.Identifier();
-          if (!IsAllowed(rule, word)) Fail(line, L"unknown member '" + word + L"' for " + rule.Name);
-          if (std::find(value.Items.begin(), value.Items.end(), word) != value.Items.end())
-            Fail(line, L"'" + word + L"' is named twice");
-          value.Items.push_back(word);
+          int member = 0;
+          if (!Lookup(rule, word, member)) Fail(line, L"unknown member '" + word + L"' for " + rule.Name);
+          if (value.Number & member) Fail(line, L"'" + word + L"' is named twice");
+          value.Number |= member;
         } while (in.Accept(L','));
         in.Expect(L']');
       }
       break;
-    case TValueKind::Pair:
+    case vkPair:
       if (!in.PeekInteger()) Fail(line, where);
-      value.First = in.Integer();
+      value.Number = in.Integer();
       in.Expect(L',');
       value.Second = in.Integer();
       break;
@@ -229,27 +287,6 @@ TLayoutValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
 }
 
 }  // namespace
-
-int TLayoutObject::Integer(const std::wstring& property, int fallback) const {
-  const auto it = Properties.find(property);
-  return it == Properties.end() ? fallback : it->second.Integer;
-}
-
-bool TLayoutObject::Boolean(const std::wstring& property, bool fallback) const {
-  const auto it = Properties.find(property);
-  return it == Properties.end() ? fallback : it->second.Boolean;
-}
-
-std::wstring TLayoutObject::Text(const std::wstring& property, const std::wstring& fallback) const {
-  const auto it = Properties.find(property);
-  return it == Properties.end() ? fallback : it->second.Text;
-}
-
-std::vector<std::wstring> TLayoutObject::Items(const std::wstring& property,
-                                               const std::vector<std::wstring>& fallback) const {
-  const auto it = Properties.find(property);
-  return it == Properties.end() ? fallback : it->second.Items;
-}
 
 std::string DecimalText(int n) {
   long long value = n;
@@ -265,7 +302,11 @@ std::string DecimalText(int n) {
 
 TLayout ParseLayout(std::wstring_view text) {
   TLayout layout;
-  TLayoutObject* current = nullptr;
+  int kind = -1;         // of the object the properties belong to, in kKindNames; -1 before the first
+  unsigned setHere = 0;  // the properties that object has set, by PropertyBit
+  unsigned setOnForm = 0;
+  int formLine = 0;
+  int tabStops = 0;
   std::set<std::wstring> names;
 
   int number = 0;
@@ -281,43 +322,54 @@ TLayout ParseLayout(std::wstring_view text) {
 
     const bool indented = !line.empty() && IsBlank(line[0]);
     if (!indented) {
-      TLayoutObject object;
-      object.Line = number;
-      object.Kind = in.Identifier();
-      const unsigned bit = ObjectKindBit(object.Kind);
-      if (bit == 0) Fail(number, L"unknown kind '" + object.Kind + L"'");
-      object.Name = in.Identifier();
-      if (!names.insert(object.Name).second) Fail(number, L"the name '" + object.Name + L"' is used twice");
-      if (bit == okForm) {
-        if (!layout.Form.Kind.empty()) Fail(number, L"a layout describes one form");
+      if (kind == 0) setOnForm = setHere;
+      setHere = 0;
+      const std::wstring word = in.Identifier();
+      const auto known = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                      [&](const wchar_t* name) { return word == name; });
+      if (known == std::end(kKindNames)) Fail(number, L"unknown kind '" + word + L"'");
+      const bool isForm = known == std::begin(kKindNames);
+      // The form comes first, so any object before this one is the form.
+      if (isForm && kind >= 0) Fail(number, L"a layout describes one form");
+      if (!isForm && kind < 0) Fail(number, L"the form must come before its controls");
+      kind = static_cast<int>(known - std::begin(kKindNames));
+      const std::wstring name = in.Identifier();
+      if (!names.insert(name).second) Fail(number, L"the name '" + name + L"' is used twice");
+      if (isForm) {
         in.Expect(L':');
-        object.ClassName = in.Identifier();
+        layout.Form.ClassName = in.Identifier();
         if (!in.AtEnd()) Fail(number, L"unexpected text after the class name");
-        layout.Form = std::move(object);
-        current = &layout.Form;
+        layout.Form.Name = name;
+        formLine = number;
       } else {
-        if (layout.Form.Kind.empty()) Fail(number, L"the form must come before its controls");
         if (!in.AtEnd()) Fail(number, L"unexpected text after the control's name");
-        layout.Controls.push_back(std::move(object));
-        current = &layout.Controls.back();
+        TControlLayout& control = layout.Controls.emplace_back();
+        control.Kind = static_cast<TControlKind>(kind - 1);
+        control.Name = name;
+        control.Line = number;
+        if (control.Kind != TControlKind::Label) control.TabOrder = tabStops++;
       }
       continue;
     }
 
-    if (!current) Fail(number, L"a property before any form");
+    if (kind < 0) Fail(number, L"a property before any form");
     const std::wstring property = in.Identifier();
-    const TPropertyRule* rule = FindProperty(property);
-    if (!rule || (rule->Objects & ObjectKindBit(current->Kind)) == 0)
-      Fail(number, L"unknown property '" + property + L"' for a " + current->Kind);
+    const TPropertyRule* rule = FindProperty(property, 1u << kind);
+    if (!rule) Fail(number, L"unknown property '" + property + L"' for a " + kKindNames[kind]);
     in.Expect(L'=');
-    TLayoutValue value = ReadValue(in, *rule, number);
-    if (!current->Properties.emplace(property, std::move(value)).second)
-      Fail(number, L"'" + property + L"' is set twice");
+    const TValue value = ReadValue(in, *rule, number);
+    if (setHere & PropertyBit(*rule)) Fail(number, L"'" + property + L"' is set twice");
+    setHere |= PropertyBit(*rule);
+    if (rule->Apply) rule->Apply(layout, value);
   }
+  if (kind == 0) setOnForm = setHere;
 
-  if (layout.Form.Kind.empty()) Fail(number, L"no form described");
+  if (kind < 0) Fail(number, L"no form described");
   for (const wchar_t* required : {L"ClientWidth", L"ClientHeight"})
-    if (!layout.Form.Has(required)) Fail(layout.Form.Line, std::wstring(L"the form needs ") + required);
+    if (!(setOnForm & PropertyBit(*FindProperty(required, okForm))))
+      Fail(formLine, std::wstring(L"the form needs ") + required);
+  if (!(setOnForm & PropertyBit(*FindProperty(L"DesignSize", okForm))))
+    layout.Form.DesignSize = {layout.Form.ClientWidth, layout.Form.ClientHeight};
   return layout;
 }
 

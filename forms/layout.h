@@ -1,5 +1,6 @@
 #pragma once
-// The text format in which a form's layout is stored as a resource.
+// The text format in which a form's layout is stored as a resource, and the
+// form and controls it describes.
 //
 //   # comment
 //   form f_Main : Tf_Main          the form's instance and class name, first
@@ -15,13 +16,18 @@
 // Every property belongs to the latest header. Anything the format does not
 // know (a kind, a property, a value of the wrong type or outside its list, a
 // repeated name or property) is a programming error: ParseLayout throws
-// TLayoutError naming the line.
+// TLayoutError naming the line. The form's Left, Top and TextHeight, which
+// the designer writes, are read and dropped: the window opens where the
+// system places it, and the label measures its own text.
+#include <windows.h>
+
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "anchors.h"
 
 // Not a std::runtime_error: libstdc++ builds that one on its own string type,
 // whose prebuilt code would be linked into the exe whole, a quarter of it.
@@ -36,35 +42,41 @@ private:
   std::shared_ptr<const std::string> FMessage;
 };
 
-enum class TValueKind { Integer, Boolean, String, Identifier, Set, Pair };
-
-struct TLayoutValue {
-  TValueKind Kind = TValueKind::Integer;
-  int Integer = 0;
-  bool Boolean = false;
-  std::wstring Text;                // String and Identifier
-  std::vector<std::wstring> Items;  // Set
-  int First = 0, Second = 0;        // Pair
-  int Line = 0;
+// Each field holds what a layout that leaves the property out means.
+struct TFormLayout {
+  std::wstring Name;
+  std::wstring ClassName;
+  std::wstring Caption;
+  int ClientWidth = 0, ClientHeight = 0;  // required
+  TExtent DesignSize;                     // the client size unless given
+  int Color = COLOR_BTNFACE;              // system colour indexes
+  int FontColor = COLOR_WINDOWTEXT;
+  // At 96 DPI; the form scales lfHeight to its own.
+  // clang-format off
+  LOGFONTW Font = {-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI"};
+  // clang-format on
 };
 
-struct TLayoutObject {
-  std::wstring Kind;  // "form", "label", "edit", "button"
-  std::wstring Name;
-  std::wstring ClassName;  // form only
-  int Line = 0;
-  std::map<std::wstring, TLayoutValue> Properties;
+enum class TControlKind { Label, Edit, Button };
 
-  bool Has(const std::wstring& property) const { return Properties.count(property) != 0; }
-  int Integer(const std::wstring& property, int fallback) const;
-  bool Boolean(const std::wstring& property, bool fallback) const;
-  std::wstring Text(const std::wstring& property, const std::wstring& fallback = std::wstring()) const;
-  std::vector<std::wstring> Items(const std::wstring& property, const std::vector<std::wstring>& fallback) const;
+struct TControlLayout {
+  TControlKind Kind = TControlKind::Label;
+  std::wstring Name;
+  int Line = 0;
+  TBounds Bounds;
+  TAnchors Anchors = akLeft | akTop;
+  std::wstring Text;  // Caption of a label or button, Text of an edit
+  // Labels are no tab stops: -1. An edit or button without one takes the
+  // number of tab stops written before it.
+  int TabOrder = -1;
+  bool Default = false, Cancel = false;
+  std::wstring OnClick;  // empty: none
 };
 
 struct TLayout {
-  TLayoutObject Form;
-  std::vector<TLayoutObject> Controls;  // in the order they are written
+  TFormLayout Form;
+  std::vector<TControlLayout> Controls;  // in the order they are written
 };
 
 TLayout ParseLayout(std::wstring_view text);

@@ -60,8 +60,6 @@ TEST(AnchoredBounds, Table) {
        {626, 300},
        96,
        {8, 56, 529, 25}},
-      {"bottom only follows bottom", {8, 56, 100, 25}, akLeft | akBottom, {626, 189}, 96, {8, 156, 100, 25}},
-      {"top+bottom stretches", {8, 24, 100, 23}, akLeft | akTop | akBottom, {626, 189}, 96, {8, 24, 100, 123}},
       {"no horizontal anchor keeps centre", {300, 8, 26, 10}, akTop, {1252, 89}, 96, {613, 8, 26, 10}},
       {"144 dpi at scaled design size", {8, 24, 609, 23}, akLeft | akTop | akRight, {939, 134}, 144, {12, 36, 914, 35}},
       {"144 dpi, exit at scaled design size", {544, 56, 75, 25}, akTop | akRight, {939, 134}, 144, {816, 84, 113, 38}},

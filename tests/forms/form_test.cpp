@@ -126,6 +126,32 @@ TEST(FormControls, TabOrderOutOfLayoutOrderRearrangesTheZOrder) {
   EXPECT_EQ(form.b_Cancel->Handle(), ::GetNextDlgTabItem(form.Handle(), form.ed_X->Handle(), FALSE));
 }
 
+// The message loop finds the form of every message's window; a window that
+// keeps something else in GWLP_USERDATA, here the form's very address, is no
+// form's.
+TEST(FormFromWindow, TheFormsOwnWindowsOnly) {
+  auto form = std::make_unique<TProbeForm>(kTestLayout);
+  form->BindAll();
+  const HWND foreign = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                         ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, foreign);
+  ::SetWindowLongPtrW(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form.get()));
+  const HWND foreignChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, foreign, nullptr,
+                                              ::GetModuleHandleW(nullptr), nullptr);
+  EXPECT_EQ(form.get(), TForm::FromWindow(form->Handle()));
+  EXPECT_EQ(form.get(), TForm::FromWindow(form->ed_X->Handle()));
+  EXPECT_EQ(form.get(), TForm::FromWindow(form->b_Cancel->Handle()));
+  EXPECT_EQ(nullptr, TForm::FromWindow(foreign));
+  EXPECT_EQ(nullptr, TForm::FromWindow(foreignChild));
+  EXPECT_EQ(nullptr, TForm::FromWindow(nullptr));
+  const HWND gone = form->Handle();
+  const HWND goneChild = form->ed_X->Handle();
+  form.reset();
+  EXPECT_EQ(nullptr, TForm::FromWindow(gone));
+  EXPECT_EQ(nullptr, TForm::FromWindow(goneChild));
+  ::DestroyWindow(foreign);
+}
+
 TEST(FormControls, AnchorsFollowResizing) {
   TProbeForm form(kTestLayout);
   form.BindAll();

@@ -31,25 +31,78 @@ TEST(ParseLayout, ReadsEveryKindOfValue) {
       L"  TabOrder = 0\n");
   EXPECT_EQ(L"f_T", layout.Form.Name);
   EXPECT_EQ(L"Tf_T", layout.Form.ClassName);
-  EXPECT_EQ(626, layout.Form.Integer(L"ClientWidth", 0));
-  EXPECT_EQ(L"Say \"hi\" \\ there", layout.Form.Text(L"Caption"));
-  EXPECT_EQ(L"clBtnFace", layout.Form.Text(L"Color"));
-  EXPECT_EQ(-12, layout.Form.Integer(L"Font.Height", 0));
-  EXPECT_TRUE(layout.Form.Items(L"Font.Style", {L"x"}).empty());
-  EXPECT_EQ(626, layout.Form.Properties.at(L"DesignSize").First);
-  EXPECT_EQ(89, layout.Form.Properties.at(L"DesignSize").Second);
+  EXPECT_EQ(626, layout.Form.ClientWidth);
+  EXPECT_EQ(L"Say \"hi\" \\ there", layout.Form.Caption);
+  EXPECT_EQ(COLOR_BTNFACE, layout.Form.Color);
+  EXPECT_EQ(-12, layout.Form.Font.lfHeight);
+  EXPECT_EQ(FW_NORMAL, layout.Form.Font.lfWeight);
+  EXPECT_EQ(626, layout.Form.DesignSize.Width);
+  EXPECT_EQ(89, layout.Form.DesignSize.Height);
   ASSERT_EQ(2u, layout.Controls.size());
-  const TLayoutObject& ok = layout.Controls[0];
-  EXPECT_EQ(L"button", ok.Kind);
+  const TControlLayout& ok = layout.Controls[0];
+  EXPECT_EQ(TControlKind::Button, ok.Kind);
   EXPECT_EQ(L"b_Ok", ok.Name);
-  EXPECT_EQ((std::vector<std::wstring>{L"left", L"top", L"right"}), ok.Items(L"Anchors", {}));
-  EXPECT_TRUE(ok.Boolean(L"Default", false));
-  EXPECT_FALSE(ok.Boolean(L"Cancel", true));
-  EXPECT_EQ(L"b_OkClick", ok.Text(L"OnClick"));
-  EXPECT_EQ(L"\x00C4&\x0416", ok.Text(L"Caption"));
-  EXPECT_EQ(L"edit", layout.Controls[1].Kind);
-  EXPECT_EQ(0, layout.Controls[1].Integer(L"TabOrder", -1));
+  EXPECT_EQ(akLeft | akTop | akRight, ok.Anchors);
+  EXPECT_TRUE(ok.Default);
+  EXPECT_FALSE(ok.Cancel);
+  EXPECT_EQ(L"b_OkClick", ok.OnClick);
+  EXPECT_EQ(L"\x00C4&\x0416", ok.Text);
+  EXPECT_EQ(TControlKind::Edit, layout.Controls[1].Kind);
+  EXPECT_EQ(0, layout.Controls[1].TabOrder);
   EXPECT_EQ(18, layout.Controls[1].Line);
+}
+
+// Every value the format offers, against what a layout that leaves it out gets.
+TEST(ParseLayout, EachPropertyAgainstItsDefault) {
+  const TLayout bare = ParseLayout(kHeader + L"label l_X\nedit ed_X\nbutton b_X\n");
+  const TFormLayout& form = bare.Form;
+  EXPECT_EQ(L"", form.Caption);
+  EXPECT_EQ(100, form.DesignSize.Width);  // the client size
+  EXPECT_EQ(50, form.DesignSize.Height);
+  EXPECT_EQ(COLOR_BTNFACE, form.Color);
+  EXPECT_EQ(COLOR_WINDOWTEXT, form.FontColor);
+  EXPECT_EQ(std::wstring(L"Segoe UI"), form.Font.lfFaceName);
+  EXPECT_EQ(-12, form.Font.lfHeight);
+  EXPECT_EQ(DEFAULT_CHARSET, form.Font.lfCharSet);
+  EXPECT_EQ(FW_NORMAL, form.Font.lfWeight);
+  EXPECT_FALSE(form.Font.lfItalic || form.Font.lfUnderline || form.Font.lfStrikeOut);
+  for (const TControlLayout& control : bare.Controls) {
+    SCOPED_TRACE(Utf8(control.Name));
+    EXPECT_EQ(akLeft | akTop, control.Anchors);
+    EXPECT_EQ((TBounds{0, 0, 0, 0}), control.Bounds);
+    EXPECT_EQ(L"", control.Text);
+    EXPECT_FALSE(control.Default || control.Cancel);
+    EXPECT_EQ(L"", control.OnClick);
+  }
+  // Labels are no tab stops; the others count on from those written before them.
+  EXPECT_EQ(-1, bare.Controls[0].TabOrder);
+  EXPECT_EQ(0, bare.Controls[1].TabOrder);
+  EXPECT_EQ(1, bare.Controls[2].TabOrder);
+
+  const TLayout set = ParseLayout(
+      L"form f_T : Tf_T\n  Left = 3\n  Top = 4\n  TextHeight = 15\n  ClientWidth = 100\n  ClientHeight = 50\n"
+      L"  Color = clWindow\n  Font.Color = clBtnText\n  Font.Charset = ANSI_CHARSET\n  Font.Name = \"Tahoma\"\n"
+      L"  Font.Height = -15\n  Font.Style = [bold, italic, underline, strikeout]\n"
+      L"label l_X\n  Left = 1\n  Top = 2\n  Width = 3\n  Height = 4\n  Anchors = []\n  Caption = \"c\"\n"
+      L"button b_X\n  TabOrder = 7\n  Anchors = [right]\n  Cancel = true\n  Caption = \"b\"\n"
+      L"edit ed_X\n  Text = \"t\"\n");
+  EXPECT_EQ(COLOR_WINDOW, set.Form.Color);
+  EXPECT_EQ(COLOR_BTNTEXT, set.Form.FontColor);
+  EXPECT_EQ(ANSI_CHARSET, set.Form.Font.lfCharSet);
+  EXPECT_EQ(std::wstring(L"Tahoma"), set.Form.Font.lfFaceName);
+  EXPECT_EQ(-15, set.Form.Font.lfHeight);
+  EXPECT_EQ(FW_BOLD, set.Form.Font.lfWeight);
+  EXPECT_TRUE(set.Form.Font.lfItalic && set.Form.Font.lfUnderline && set.Form.Font.lfStrikeOut);
+  const TControlLayout& label = set.Controls[0];
+  EXPECT_EQ((TBounds{1, 2, 3, 4}), label.Bounds);
+  EXPECT_EQ(0u, label.Anchors);
+  EXPECT_EQ(L"c", label.Text);
+  const TControlLayout& button = set.Controls[1];
+  EXPECT_EQ(7, button.TabOrder);
+  EXPECT_EQ(akRight, button.Anchors);
+  EXPECT_TRUE(button.Cancel);
+  EXPECT_EQ(L"b", button.Text);
+  EXPECT_EQ(L"t", set.Controls[2].Text);
 }
 
 TEST(ParseLayout, MalformedLayoutsNameTheirLine) {
@@ -77,6 +130,8 @@ TEST(ParseLayout, MalformedLayoutsNameTheirLine) {
       {"bad escape", kHeader + L"label l_X\n  Caption = \"a\\nb\"\n", "backslash"},
       {"unknown colour", L"form f_T : Tf_T\n  Color = clPink\n", "unknown value 'clPink' for Color"},
       {"unknown anchor", kHeader + L"label l_X\n  Anchors = [left, middle]\n", "unknown member 'middle'"},
+      {"bottom anchor", kHeader + L"label l_X\n  Anchors = [left, bottom]\n",
+       "line 5: unknown member 'bottom' for Anchors"},
       {"anchor twice", kHeader + L"label l_X\n  Anchors = [left, left]\n", "'left' is named twice"},
       {"set without brackets", kHeader + L"label l_X\n  Anchors = left\n", "Anchors takes a set"},
       {"unclosed set", kHeader + L"label l_X\n  Anchors = [left\n", "expected ']'"},
@@ -88,6 +143,13 @@ TEST(ParseLayout, MalformedLayoutsNameTheirLine) {
       {"control without name", kHeader + L"label\n", "expected a name"},
       {"text after control name", kHeader + L"label l_X extra\n", "unexpected text after the control's name"},
       {"form without client width", L"form f_T : Tf_T\n  ClientHeight = 5\n", "the form needs ClientWidth"},
+      {"form without client height", L"form f_T : Tf_T\n  ClientWidth = 5\n", "line 1: the form needs ClientHeight"},
+      {"Left of the form set twice", kHeader + L"  Left = 1\n  Left = 2\n", "line 5: 'Left' is set twice"},
+      {"Text on a label", kHeader + L"label l_X\n  Text = \"a\"\n", "unknown property 'Text' for a label"},
+      {"negative tab order", kHeader + L"edit ed_X\n  TabOrder = -1\n", "line 5: TabOrder takes a number from 0"},
+      {"font name too long", L"form f_T : Tf_T\n  Font.Name = \"" + std::wstring(32, L'x') + L"\"\n",
+       "line 2: Font.Name is longer"},
+      {"style twice", L"form f_T : Tf_T\n  Font.Style = [bold, bold]\n", "'bold' is named twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
