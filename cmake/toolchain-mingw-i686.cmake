@@ -1,7 +1,6 @@
 # Cross build for 32-bit Windows with Debian's MinGW-w64 toolchain.
-# The -posix compilers are needed: GoogleTest uses std::mutex, which the
-# win32-thread variants lack. Varnel.exe alone is built by those variants,
-# through cmake/win32-threads.sh (see the top-level CMakeLists.txt).
+# The -posix compilers, for the program and the tests alike: GoogleTest uses
+# std::mutex, which the win32-thread variants lack.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
