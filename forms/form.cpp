@@ -6,6 +6,7 @@
 #include "dpi.h"
 #include "dyn_api.h"
 #include "resource_text.h"
+#include "show_state.h"
 #include "startup_trace.h"
 
 namespace {
@@ -225,16 +226,20 @@ void TForm::CheckFieldsBound() const {
 
 std::wstring TForm::Caption() const { return WindowTextOf(FHandle); }
 
-void TForm::Show() {
+void TForm::Show(std::optional<int> callerShowState) {
   // Read before the window can take the focus: a launcher started with Enter
-  // may still hold it down.
+  // may still hold it down. A window shown without activation gets no key
+  // until it is activated, and this hold still counts then.
   FEnterGate.Shown(EnterDownNow());
-  // SW_SHOWDEFAULT honours the show state the starting process asked for.
-  ::ShowWindow(FHandle, SW_SHOWDEFAULT);
+  ShowAsAsked(
+      callerShowState, [this](int command) { ::ShowWindow(FHandle, command); },
+      [this] { return ::IsWindowVisible(FHandle) != FALSE; });
   STARTUP_MARK("Show: ShowWindow");
   ::UpdateWindow(FHandle);
   STARTUP_MARK("Show: UpdateWindow");
-  if (!FLastFocus) FocusFirstControl();
+  // SetFocus would activate a window shown without activation; its
+  // activation focuses the first control instead.
+  if (!FLastFocus && ::GetActiveWindow() == FHandle) FocusFirstControl();
 }
 
 // The key as it is now, not as the messages read so far left it: before the
@@ -438,6 +443,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       FEnterGate.Activated(EnterDownNow());
       if (!HIWORD(wParam)) RestoreFocus();
       return 0;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE: FEnterGate.LoopEnded(EnterDownNow()); return 0;
     case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
