@@ -391,10 +391,11 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->FHandle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    // Should Windows 10 1607, which documents no PerMonitorV2, run the exe
-    // per-monitor (v1), the title bar and frame would keep the system DPI
-    // unless this is asked for now, before the frame exists. The call exists
-    // from 1607 on; PerMonitorV2 (1703 on) scales them anyway.
+    // A window run per-monitor (v1) keeps the system DPI in its title bar and
+    // frame unless this is asked for now, before the frame exists. The call
+    // exists from Windows 10 1607 on, where the manifest alone never gives
+    // that mode: 1607 runs the exe DPI unaware, and PerMonitorV2 (1703 on)
+    // scales them anyway. It is asked for should anything else give it.
     if (DynApi().EnableNonClientDpiScaling) DynApi().EnableNonClientDpiScaling(window);
   }
   auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
