@@ -18,7 +18,7 @@ std::wstring CmdPath() {
   return std::wstring(system, n < MAX_PATH + 1 ? n : 0) + L"\\cmd.exe";
 }
 
-TEST(ShowState, AskedMinimisedWithoutActivationComesUpSo) {
+TEST(CallerShowState, AskedMinimisedWithoutActivationComesUpSo) {
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartShown(L"-x", SW_SHOWMINNOACTIVE, false));
   EXPECT_TRUE(WaitUntil([&] { return ::IsIconic(rig.Window()) != FALSE; })) << "the window is not minimised";
@@ -26,7 +26,7 @@ TEST(ShowState, AskedMinimisedWithoutActivationComesUpSo) {
   EXPECT_TRUE(::IsIconic(rig.Window()));
 }
 
-TEST(ShowState, AskedWithoutActivationComesUpInTheBackground) {
+TEST(CallerShowState, AskedWithoutActivationComesUpInTheBackground) {
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartShown(L"-x", SW_SHOWNOACTIVATE, false));
   ::Sleep(static_cast<DWORD>(kQuiet.count()));
@@ -37,7 +37,7 @@ TEST(ShowState, AskedWithoutActivationComesUpInTheBackground) {
   EXPECT_EQ(1u, rig.WaitForRecords(1).size());
 }
 
-TEST(ShowState, AskedHiddenComesUpVisibleAndTakesEnter) {
+TEST(CallerShowState, AskedHiddenComesUpVisibleAndTakesEnter) {
   TVarnelRig rig(L"Tool.exe", true);
   ASSERT_TRUE(rig.StartShown(L"-x", SW_HIDE, true));
   EXPECT_TRUE(::IsWindowVisible(rig.Window()));
@@ -51,7 +51,7 @@ TEST(ShowState, AskedHiddenComesUpVisibleAndTakesEnter) {
 
 // cmd's start hands its /min on as the STARTUPINFO's show state, as a
 // shortcut set to run minimised does.
-TEST(ShowState, StartMinThroughCmdComesUpMinimised) {
+TEST(CallerShowState, StartMinThroughCmdComesUpMinimised) {
   const struct {
     const char* name;
     const wchar_t* options;
