@@ -2,6 +2,7 @@
 
 #include "dyn_api.h"
 #include "form.h"
+#include "show_state.h"
 #include "startup_trace.h"
 
 namespace {
@@ -35,7 +36,10 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
   if (!FMainForm) return;
-  FMainForm->Show();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  ::GetStartupInfoW(&startup);
+  FMainForm->Show(CallerShowState(startup.dwFlags, startup.wShowWindow));
   STARTUP_MARK("Show: first control focused");
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

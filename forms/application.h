@@ -36,7 +36,8 @@ public:
     }
   }
 
-  // Shows the main form and dispatches messages until it is closed.
+  // Shows the main form in the state the program that started this process
+  // asked for, and dispatches messages until it is closed.
   void Run();
 
   TForm* MainForm() const { return FMainForm; }

@@ -11,8 +11,10 @@
 // makes the next repeat look fresh. So once a key-down has been seen, the key
 // counts as held until its key-up is seen or an activation reads it as up.
 // The cost: a key-up that never reaches the form while it stays active (a
-// nested message loop that takes it) swallows the next press, one press, as
-// that press's own key-up ends the hold.
+// message loop of another window, such as a message box, that takes it)
+// swallows the next press, one press, as that press's own key-up ends the
+// hold. The form's own modal loops say when they end, and the key is read
+// afresh then.
 //
 // The main Enter and the keypad's are one virtual key with one state bit, so
 // the key-up of either clears the flag for both: while the keypad's Enter is
@@ -30,14 +32,25 @@ public:
     FHeldSinceShow = enterDown;
   }
   // The form became active; a key-up that went to another window while it was
-  // not is never seen here, so the key's state is read afresh. A key that is
-  // still down stays held, whether it was pressed here or elsewhere; as one
-  // state stands for both keys, up means both are up.
+  // not is never seen here, so the key's state is read afresh. As one state
+  // stands for both keys, up means both are up. Down says only that one of
+  // them is: the main Enter may have started a program whose window took its
+  // key-up, and the keypad's that closed that window may be what reads down
+  // now. So the holds there are become one, as at show time, that the key-up
+  // of either key ends.
   void Activated(bool enterDown) {
-    if (enterDown) return;
+    if (enterDown) {
+      if (FHeld[0] || FHeld[1]) FHeldSinceShow = true;
+      FHeld[0] = FHeld[1] = false;
+      return;
+    }
     FHeld[0] = FHeld[1] = false;
     FHeldSinceShow = false;
   }
+  // A modal loop of the form's own window ended (its window menu, a move or a
+  // size by the frame): the loop read the key messages itself, a key-up among
+  // them, and the form stayed active throughout, so no activation follows.
+  void LoopEnded(bool enterDown) { Activated(enterDown); }
   // An Enter key-up, with or without Alt.
   void Released(TKey key) {
     FHeld[Index(key)] = false;

@@ -7,6 +7,7 @@
 #include "dpi.h"
 #include "dyn_api.h"
 #include "resource_text.h"
+#include "show_state.h"
 #include "startup_trace.h"
 
 namespace {
@@ -185,16 +186,20 @@ void TForm::CheckFieldsBound() const {
 
 std::wstring TForm::Caption() const { return WindowTextOf(FHandle); }
 
-void TForm::Show() {
+void TForm::Show(std::optional<int> callerShowState) {
   // Read before the window can take the focus: a launcher started with Enter
-  // may still hold it down.
+  // may still hold it down. A window shown without activation gets no key
+  // until it is activated, and this hold still counts then.
   FEnterGate.Shown(EnterDownNow());
-  // SW_SHOWDEFAULT honours the show state the starting process asked for.
-  ::ShowWindow(FHandle, SW_SHOWDEFAULT);
+  ShowAsAsked(
+      callerShowState, [this](int command) { ::ShowWindow(FHandle, command); },
+      [this] { return ::IsWindowVisible(FHandle) != FALSE; });
   STARTUP_MARK("Show: ShowWindow");
   ::UpdateWindow(FHandle);
   STARTUP_MARK("Show: UpdateWindow");
-  if (!FLastFocus) FocusFirstControl();
+  // SetFocus would activate a window shown without activation; its
+  // activation focuses the first control instead.
+  if (!FLastFocus && ::GetActiveWindow() == FHandle) FocusFirstControl();
 }
 
 // The key as it is now, not as the messages read so far left it: before the
@@ -331,10 +336,11 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->FHandle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    // Should Windows 10 1607, which documents no PerMonitorV2, run the exe
-    // per-monitor (v1), the title bar and frame would keep the system DPI
-    // unless this is asked for now, before the frame exists. The call exists
-    // from 1607 on; PerMonitorV2 (1703 on) scales them anyway.
+    // A window run per-monitor (v1) keeps the system DPI in its title bar and
+    // frame unless this is asked for now, before the frame exists. The call
+    // exists from Windows 10 1607 on, where the manifest alone never gives
+    // that mode: 1607 runs the exe DPI unaware, and PerMonitorV2 (1703 on)
+    // scales them anyway. It is asked for should anything else give it.
     if (DynApi().EnableNonClientDpiScaling) DynApi().EnableNonClientDpiScaling(window);
   }
   auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -383,6 +389,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       FEnterGate.Activated(EnterDownNow());
       if (!HIWORD(wParam)) RestoreFocus();
       return 0;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE: FEnterGate.LoopEnded(EnterDownNow()); return 0;
     case WM_SETFOCUS: RestoreFocus(); return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {

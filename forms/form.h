@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ public:
   std::wstring Caption() const;
   int Dpi() const { return FDpi; }
 
-  void Show();
+  // Shows the window in the state its caller asked for (see show_state.h),
+  // or as SW_SHOWDEFAULT does when it asked for none.
+  void Show(std::optional<int> callerShowState = std::nullopt);
   // Closes the window; closing the application's main form ends the program.
   void Close();
 

@@ -248,17 +248,33 @@ void TVarnelRig::CloseAll() {
 }
 
 bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  return Launch(rawCommandLine, si, true);
+}
+
+bool TVarnelRig::StartShown(const std::wstring& params, WORD showWindow, bool activates) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = showWindow;
+  return Launch(L"\"" + FExePath + L"\" " + params, si, activates);
+}
+
+bool TVarnelRig::Launch(const std::wstring& rawCommandLine, const STARTUPINFOW& startup, bool activates) {
   auto inst = std::make_unique<TInstance>();
   // Varnel inherits our environment and hands it on to what it launches.
   ::SetEnvironmentVariableW(VARNEL_E2E_RECORD_DIR_VAR, FRecordDir.c_str());
   std::wstring buffer = rawCommandLine;  // CreateProcessW may write into it
   buffer.push_back(L'\0');
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
+  STARTUPINFOW si = startup;
   PROCESS_INFORMATION pi{};
   TKeymapSync& sync = TKeymapSync::Get();
-  // The new window takes the focus as it opens.
-  if (!sync.RestPointer() || !sync.Expect()) return false;
+  if (!sync.RestPointer()) return false;
+  // A window that takes the focus as it opens brings a report of the keymap;
+  // one that does not brings none, and no window counts as synced.
+  if (activates && !sync.Expect()) return false;
+  if (!activates) sync.Forget();
   // Suspended until it may take the foreground: Windows lets a new process
   // activate its first window only with rights that this process hands on,
   // and only while this process holds them itself (Wine has no such rule).
@@ -287,9 +303,75 @@ bool TVarnelRig::Start(const std::wstring& rawCommandLine) {
     ADD_FAILURE() << "no visible Tf_Varnel window within " << kPatience.count() << " ms";
     return false;
   }
-  if (!sync.Await(search.Found, "the window opened", kPatience)) return false;
+  if (activates && !sync.Await(search.Found, "the window opened", kPatience)) return false;
   // Opened over the pointer's resting place, the window had the pointer
   // enter it as well, and that report may have been the one seen.
+  return sync.RestPointer();
+}
+
+namespace {
+struct TExeWindowSearch {
+  const std::wstring* ExePath;
+  HWND Found;
+};
+
+std::wstring ImageOf(DWORD processId) {
+  const THandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return {};
+  std::wstring path(32768, L'\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  if (!::QueryFullProcessImageNameW(process.Get(), 0, path.data(), &size)) return {};
+  path.resize(size);
+  return path;
+}
+
+BOOL CALLBACK FindWindowOfExe(HWND w, LPARAM param) {
+  auto* search = reinterpret_cast<TExeWindowSearch*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  if (::IsWindowVisible(w) && ClassOf(w) == L"Tf_Varnel" && SamePath(ImageOf(pid), *search->ExePath)) {
+    search->Found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+bool TVarnelRig::StartThrough(const std::wstring& commandLine) {
+  ::SetEnvironmentVariableW(VARNEL_E2E_RECORD_DIR_VAR, FRecordDir.c_str());
+  TKeymapSync& sync = TKeymapSync::Get();
+  if (!sync.RestPointer()) return false;
+  sync.Forget();
+  std::wstring buffer = commandLine;
+  buffer.push_back(L'\0');
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, FWorkDir.c_str(),
+                        &si, &pi)) {
+    ADD_FAILURE() << "CreateProcessW failed with error " << ::GetLastError();
+    return false;
+  }
+  const THandle starter(pi.hProcess);
+  const THandle starterThread(pi.hThread);
+  TExeWindowSearch search{&FExePath, nullptr};
+  WaitUntil([&] {
+    search.Found = nullptr;
+    ::EnumWindows(FindWindowOfExe, reinterpret_cast<LPARAM>(&search));
+    return search.Found != nullptr;
+  });
+  if (!search.Found) {
+    ADD_FAILURE() << "no visible Tf_Varnel window of " << testing::PrintToString(FExePath) << " within "
+                  << kPatience.count() << " ms";
+    return false;
+  }
+  auto inst = std::make_unique<TInstance>();
+  inst->Window = search.Found;
+  inst->ThreadId = ::GetWindowThreadProcessId(search.Found, &inst->ProcessId);
+  inst->Process.Reset(
+      ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, inst->ProcessId));
+  FInstances.push_back(std::move(inst));
+  ::WaitForSingleObject(starter.Get(), static_cast<DWORD>(kPatience.count()));
   return sync.RestPointer();
 }
 

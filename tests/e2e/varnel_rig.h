@@ -94,6 +94,16 @@ public:
   [[nodiscard]] bool Start(const std::wstring& rawCommandLine);
   // The usual way a caller starts it: quoted own path, a blank, the parameters.
   [[nodiscard]] bool StartQuoted(const std::wstring& params);
+  // The same for a caller that asks for a show state through its STARTUPINFO
+  // (STARTF_USESHOWWINDOW, wShowWindow). `activates`: whether the window
+  // takes the focus as it opens, which is then waited for as Start waits; a
+  // window that does not gets keys only after BringToFront.
+  [[nodiscard]] bool StartShown(const std::wstring& params, WORD showWindow, bool activates);
+  // Has another program start Varnel, such as cmd with its start command:
+  // runs this command line in Varnel's current directory and finds the window
+  // of the process that runs Varnel's exe. No focus-in is waited for, so no
+  // keys may go to the window before BringToFront.
+  [[nodiscard]] bool StartThrough(const std::wstring& commandLine);
 
   TInstance& Instance(size_t i = 0) { return *FInstances.at(i); }
   HWND Window(size_t i = 0) { return Instance(i).Window; }
@@ -158,6 +168,7 @@ public:
 private:
   // Sends only while `w` is the foreground window, else records a failure.
   static void SendToFront(HWND w, std::vector<INPUT> inputs);
+  bool Launch(const std::wstring& rawCommandLine, const STARTUPINFOW& startup, bool activates);
   void MakeFolders();
   void PlaceFiles(const std::wstring& exeName, bool withTarget, const char* hostProgram);
   void CloseAll();

@@ -10,7 +10,8 @@
 namespace {
 
 // One letter per event: S shown with Enter up, H shown with Enter held,
-// a activated with Enter up, A activated with Enter still held, U released
+// a activated with Enter up, A activated with Enter still held, L the end of
+// a modal loop of the window with Enter up, U released
 // (its key-up seen), p a fresh key-down, r an auto-repeated one. Key events
 // are the main Enter's; # before one makes it the keypad's. Want: one letter
 // per key-down, c when it clicks, - when it does not.
@@ -50,6 +51,12 @@ const TCase kCases[] = {
     {"a hold from show time is ended by the keypad's key-up", "H#r#Up", "-c"},
     {"a hold from show time is ended by the main key-up", "HrU#p", "-c"},
     {"up at an activation: both keys' holds end", "Sp#rap#p", "c-cc"},
+    // Enter down at an activation may be either key: the main one that started
+    // another program, or the keypad's that closed that program's window.
+    {"down at an activation, then the keypad's key-up: the main Enter's next press clicks", "SpA#Up", "cc"},
+    {"down at an activation, then the main key-up: the keypad's next press clicks", "S#pAU#p", "cc"},
+    {"down at an activation, the hold it makes lasts until a key-up", "SpA#r#pr", "c---"},
+    {"the end of a modal loop reads the key as an activation does", "SpLp", "cc"},
 };
 
 TEST(EnterGate, Table) {
@@ -65,6 +72,7 @@ TEST(EnterGate, Table) {
         case 'H': gate.Shown(true); break;
         case 'a': gate.Activated(false); break;
         case 'A': gate.Activated(true); break;
+        case 'L': gate.LoopEnded(false); break;
         case 'U': gate.Released(key); break;
         case 'p':
         case 'r': got += gate.Press(key, *e == 'r') ? 'c' : '-'; break;

@@ -243,7 +243,9 @@ private:
 // keypad's Enter (bit 24), ! has Alt down (WM_SYSKEYDOWN or WM_SYSKEYUP,
 // Alt in the thread's key state), ^ Ctrl and + Shift down in that state.
 // Through the probe form's answer for Enter as it is now: S and H the form
-// shown with Enter up or down, a and A an activation with it up or down.
+// shown with Enter up or down, a and A an activation with it up or down, m
+// and M the end of the window's menu loop, e and E the end of a move or size
+// by its frame, each with Enter up or down.
 // Want, one letter per Enter key-down: c it clicked Ok, - it was swallowed,
 // = it went on as a plain key, clicking nothing.
 struct TKeyCase {
@@ -279,6 +281,16 @@ void RunKeyCases(const TKeyCase* begin, const TKeyCase* end) {
         case 'A':
           form.EnterDown = *e == 'A';
           ::SendMessageW(form.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+          break;
+        case 'm':
+        case 'M':
+          form.EnterDown = *e == 'M';
+          ::SendMessageW(form.Handle(), WM_EXITMENULOOP, FALSE, 0);
+          break;
+        case 'e':
+        case 'E':
+          form.EnterDown = *e == 'E';
+          ::SendMessageW(form.Handle(), WM_EXITSIZEMOVE, 0, 0);
           break;
         case 'p':
         case 'r':
@@ -343,8 +355,46 @@ TEST(FormDialogKeys, EnterAsItIsNowAtShowAndActivation_Seam) {
       {"let go in another window, which the thread's own state does not know", "pap", "cc"},
       {"still down at the activation", "pAp", "c-"},
       {"up at an activation: the keypad's hold ends too", "#pa#p", "cc"},
+      {"down at an activation, then the keypad's key-up, as when it closed what the main one started", "pA#Up", "cc"},
+      {"a press, the end of a menu loop with Enter up, a press", "pmp", "cc"},
+      {"a press, the end of a move or size with Enter up, a press", "pep", "cc"},
+      {"still down at the end of a menu loop: still held", "pMp", "c-"},
+      {"still down at the end of a move or size: still held", "pEp", "c-"},
+      {"held since show, still down at the end of a menu loop, then let go", "HMpUp", "-c"},
   };
   RunKeyCases(std::begin(cases), std::end(cases));
+}
+
+// Shown without activation, as a caller may ask, the window takes neither
+// the activation nor the focus until it is activated; an Enter held when it
+// was shown is still held then.
+TEST(FormShow, WithoutActivationWaitsForItsActivation) {
+  const TThreadKeys keys;
+  TProbeForm other(kTestLayout);
+  other.BindAll();
+  other.Show();
+  ASSERT_EQ(other.Handle(), ::GetActiveWindow());
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  form.EnterDown = true;
+  form.Show(SW_SHOWNOACTIVATE);
+  PumpMessages();
+  EXPECT_TRUE(::IsWindowVisible(form.Handle()));
+  EXPECT_EQ(other.Handle(), ::GetActiveWindow()) << "showing it activated it";
+  EXPECT_FALSE(::IsChild(form.Handle(), ::GetFocus())) << "showing it gave it the focus";
+
+  ::SetActiveWindow(form.Handle());
+  EXPECT_EQ(form.Handle(), ::GetActiveWindow());
+  EXPECT_EQ(form.ed_X->Handle(), ::GetFocus());
+  MSG enter = KeyMessage(form.ed_X->Handle(), VK_RETURN);
+  EXPECT_TRUE(form.PreTranslateMessage(enter));
+  EXPECT_EQ(0, form.OkClicks) << "the Enter held since show time clicked";
+  MSG enterUp = KeyMessage(form.ed_X->Handle(), VK_RETURN, WM_KEYUP);
+  form.PreTranslateMessage(enterUp);
+  EXPECT_TRUE(form.PreTranslateMessage(enter));
+  EXPECT_EQ(1, form.OkClicks);
+  form.PreTranslateMessage(enterUp);
+  PumpMessages();
 }
 
 TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {
