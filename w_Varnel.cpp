@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "application.h"
-#include "dyn_api.h"
 #include "launch_path.h"
 #include "passed_commandline.h"
 #include "renamed_target.h"
+#include "shell_api.h"
 #include "startup_trace.h"
 
 Tf_Varnel* f_Varnel = nullptr;

@@ -2,8 +2,10 @@
 
 #include "dyn_api.h"
 #include "form.h"
+#include "module_file_name.h"
 #include "show_state.h"
 #include "startup_trace.h"
+#include "ui_libraries.h"
 
 namespace {
 TApplication gApplication;
@@ -52,11 +54,6 @@ void TApplication::Run() {
 }
 
 std::wstring TApplication::ExeName() const { return ModuleFileName(nullptr); }
-
-std::wstring ModuleFileName(HMODULE module) {
-  return ModuleFileNameFrom(
-      [module](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(module, buffer, size); });
-}
 
 void TApplication::Fail(const char* message) {
   const std::wstring text = LayoutTextFromUtf8(message);

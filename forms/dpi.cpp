@@ -2,6 +2,7 @@
 
 #include "dyn_api.h"
 #include "gdi_handles.h"
+#include "ui_libraries.h"
 
 int WindowDpi(HWND window) {
   if (DynApi().GetDpiForWindow && window) {

@@ -2,6 +2,7 @@
 // Tests overwrite the run-time resolved functions to force a fallback or to
 // put in a fake; this puts every table back as it was when the test ends.
 #include "dyn_api.h"
+#include "ui_libraries.h"
 
 class TDynApiRestorer {
 public:

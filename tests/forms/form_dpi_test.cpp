@@ -16,6 +16,7 @@
 #include "dyn_api_restorer.h"
 #include "gdi_handles.h"
 #include "probe_form.h"
+#include "ui_libraries.h"
 #include "user_registry.h"
 
 namespace {

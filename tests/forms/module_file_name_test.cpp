@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application.h"
+#include "module_file_name.h"
 #include "renamed_target.h"
 
 namespace {

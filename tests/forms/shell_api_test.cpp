@@ -10,6 +10,7 @@
 #include "com_entry.h"
 #include "dyn_api.h"
 #include "dyn_api_restorer.h"
+#include "shell_api.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "dyn_api.h"
+#include "ui_libraries.h"
 
 namespace {
 
