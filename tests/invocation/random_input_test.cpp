@@ -367,8 +367,8 @@ TEST(RandomInput, RenamedTargetIsTheOwnNameWithRenamedPutInOnce) {
 std::optional<std::wstring> KnownPlainForm(const std::wstring& in) {
   if (!IsDevicePathForm(in)) return std::nullopt;
   if (IsDrivePathForm(in.substr(4))) return in.substr(4);
-  if (in.size() >= 8 && (in[4] | 0x20) == L'u' && (in[5] | 0x20) == L'n' && (in[6] | 0x20) == L'c' &&
-      in[7] == L'\\' && IsServerPathForm(L"\\\\" + in.substr(8)))
+  if (in.size() >= 8 && (in[4] | 0x20) == L'u' && (in[5] | 0x20) == L'n' && (in[6] | 0x20) == L'c' && in[7] == L'\\' &&
+      IsServerPathForm(L"\\\\" + in.substr(8)))
     return L"\\\\" + in.substr(8);
   return std::nullopt;
 }
