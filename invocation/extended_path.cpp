@@ -14,10 +14,12 @@ bool StartsWith(const std::wstring& s, const std::wstring& prefix) { return s.co
 
 wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
-// "\\?\" or "\\.\", backslashes and all. Both reach the same links of the
-// object namespace; "\\.\" still has the path normalised and its length
-// checked, which "is the only difference between the two device path
-// syntaxes".
+// "\\?\" or "\\.\" as written with backslashes. Both reach the same links
+// of the object namespace; "\\.\" still has the path normalised and its
+// length checked, which "is the only difference between the two device path
+// syntaxes". Only "\\?\" has to be written exactly so ("Unless the path
+// starts exactly with \\?\ ... it is normalized"): "//./C:/x" is a device
+// path too once its slashes are made backslashes, and is handed on as it is.
 bool IsDevicePathPrefix(const std::wstring& path) {
   return path.size() >= kDevicePrefixLength && path[0] == L'\\' && path[1] == L'\\' &&
          (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
@@ -59,14 +61,23 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
 // three (U+00B9, U+00B2, U+00B3) counting as digits. Earlier revisions of the
 // page listed COM0 and LPT0 as well; they count here, since the short form
 // names the same file either way. The name is a device "followed
-// immediately by an extension" too, and normalisation drops the blanks
-// before the dot ("NUL .txt"). CONIN$ and CONOUT$ are not on the list: they
-// name the console only as CreateFile's whole file name, not in a folder.
+// immediately by an extension" too. CONIN$ and CONOUT$ are added from
+// RtlIsDosDeviceName_U's list of "Valid Dos device names"; that page says
+// nothing of an extension, so the extension rule is a precaution for them.
+// Blanks before the dot ("NUL .txt") are dropped as a precaution as well: no
+// page says that normalisation drops them. Refusing a name costs only the
+// detour by the short form, whereas a name let through names the device and
+// Start fails.
+// Windows 11 no longer takes a name with an extension for the device ("Prior
+// to Windows 11, a path that begins with a legacy device name is always
+// interpreted as a legacy device ... this no longer applies with Windows
+// 11"); the older rule is kept, since the program runs on Windows 7 to 10 too.
 bool IsReservedDeviceName(const std::wstring& path, std::size_t start) {
   std::wstring stem = path.substr(start, path.find(L'.', start) - start);
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();
   for (wchar_t& c : stem) c = AsciiUpper(c);
-  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL") return true;
+  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" || stem == L"CONOUT$")
+    return true;
   if (stem.size() != 4 || (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0)) return false;
   const wchar_t digit = stem[3];
   return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
@@ -99,6 +110,12 @@ std::wstring WithoutExtendedPrefix(const std::wstring& path) {
   if (IsDevicePathPrefix(path) && IsDrivePath(path.substr(kDevicePrefixLength)))
     return path.substr(kDevicePrefixLength);
   return path;
+}
+
+bool LastNameIsReservedDevice(const std::wstring& path) {
+  // Normalisation makes slashes backslashes before it reads the last name.
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return IsReservedDeviceName(path, slash == std::wstring::npos ? 0 : slash + 1);
 }
 
 bool PlainFormKeepsItsNames(const std::wstring& path) {

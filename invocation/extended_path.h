@@ -33,7 +33,9 @@ std::wstring ExtendedLengthPath(const std::wstring& path);
 // "\\.\pipe\x", and a "UNC\" that names no server, comes back unchanged.
 std::wstring WithoutExtendedPrefix(const std::wstring& path);
 
-// Whether path begins with "\\?\" or "\\.\", backslashes and all.
+// Whether path begins with "\\?\" or "\\.\" written with backslashes. A
+// device path written with slashes, such as "//./C:/x", is not recognised and
+// is handed on as it is.
 bool IsDevicePath(const std::wstring& path);
 
 // Whether the plain form names what the "\\?\" form of the same path names.
@@ -43,3 +45,8 @@ bool IsDevicePath(const std::wstring& path);
 // device. A folder's trailing blank, and the dots of "abc.." or "...", it
 // keeps.
 bool PlainFormKeepsItsNames(const std::wstring& path);
+
+// Whether the plain form's last name is a reserved device name, so that the
+// plain form opens the device: the one way in which the plain form of a
+// "\\.\" path, normalised as that path is, names something else.
+bool LastNameIsReservedDevice(const std::wstring& path);

@@ -9,8 +9,10 @@
 
 class IShortPathLookup {
 public:
-  // The short form of a path given in "\\?\" form, in that form; none when
-  // the lookup fails. A volume without short names answers the path itself.
+  // The short form of a path given in "\\?\" form, or in the "\\.\" form the
+  // program was started by, which Windows normalises as it did then; in
+  // either form. None when the lookup fails. A volume without short names
+  // answers the path itself.
   virtual std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) = 0;
 
 protected:
@@ -26,8 +28,9 @@ public:
 // fullPath in plain form ("\\?\" or "\\.\" taken off, see WithoutExtendedPrefix) when
 // that is short enough for the shell and names the same file; else its short
 // form if that is, and the plain form again if not. A path whose plain form
-// would name another file (see PlainFormKeepsItsNames) and has no
-// short form, and a path with no plain form, such as a volume name, come
-// back unchanged.
+// would name another file (see PlainFormKeepsItsNames; for a "\\.\" path,
+// normalised alike, only LastNameIsReservedDevice) and has no short form comes
+// back in "\\?\" form, or as the "\\.\" path it was; a path with no plain form,
+// such as a volume name, comes back unchanged.
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup);
 std::wstring LaunchPath(const std::wstring& fullPath);

@@ -125,9 +125,9 @@ std::vector<std::wstring> SplitAtNul(const std::wstring& s) {
 }
 
 // A record is complete once it has its name: the stand-in closes it before
-// the rename. But MoveFileW renames through a handle of its own, opened for
-// delete access, and closes that only after the new name is there; an open
-// that does not share delete is refused while it lasts. So the reader shares
+// the rename. But MoveFileW may rename through a handle of its own opened for
+// delete access, closed only after the new name is there; an open that does
+// not share delete would be refused while it lasts. So the reader shares
 // everything, and a record it still cannot read is a failure, never an empty
 // record.
 std::wstring ReadRecordFile(const std::wstring& path) {

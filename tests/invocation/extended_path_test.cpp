@@ -103,7 +103,7 @@ TEST(WithoutExtendedPrefix, Table) {
       {"\\\\.\\ device has no plain form", L"\\\\.\\CON", L"\\\\.\\CON"},
       {"\\\\.\\ drive without its backslash", L"\\\\.\\C:", L"\\\\.\\C:"},
       {"\\\\.\\ prefix alone", L"\\\\.\\", L"\\\\.\\"},
-      {"forward slashes in \\\\.\\ are no prefix", L"//./C:/x", L"//./C:/x"},
+      {"a device path written with slashes is passed through as it is", L"//./C:/x", L"//./C:/x"},
       {"UNC naming no server", L"\\\\?\\UNC\\", L"\\\\?\\UNC\\"},
       {"UNC before another namespace", L"\\\\?\\UNC\\.\\C:\\x", L"\\\\?\\UNC\\.\\C:\\x"},
       {"UNC before the \\\\?\\ namespace", L"\\\\.\\UNC\\?\\C:\\x", L"\\\\.\\UNC\\?\\C:\\x"},
@@ -172,7 +172,7 @@ TEST(PlainFormKeepsItsNames, SeamOnlyFolderWithSeveralTrailingDotsKeepsThemUnlik
 // LPT\u00B9, LPT\u00B2, and LPT\u00B3. Also avoid these names followed
 // immediately by an extension; for example, NUL.txt and NUL.tar.gz are both
 // equivalent to NUL." Such a file can exist, but only the prefixed or the
-// short form reaches it.
+// short form reaches it. RtlIsDosDeviceName_U lists CONIN$ and CONOUT$ too.
 TEST(PlainFormKeepsItsNames, ReservedDeviceNames) {
   struct Case {
     const char* name;
@@ -192,7 +192,7 @@ TEST(PlainFormKeepsItsNames, ReservedDeviceNames) {
       {"superscript one", L"C:\\A\\COM\u00B9.x-Renamed.exe", false},
       {"superscript two", L"C:\\A\\lpt\u00B2.exe", false},
       {"superscript three", L"C:\\A\\Com\u00B3", false},
-      {"blanks before the dot", L"C:\\A\\CON  .x-Renamed.exe", false},
+      {"blanks before the dot, refused as a precaution", L"C:\\A\\CON  .x-Renamed.exe", false},
       {"UNC", L"\\\\server\\share\\AUX.exe", false},
       {"CONSOLE is a name", L"C:\\A\\CONSOLE-Renamed.exe", true},
       {"CON1 is a name", L"C:\\A\\CON1-Renamed.exe", true},
@@ -206,12 +206,38 @@ TEST(PlainFormKeepsItsNames, ReservedDeviceNames) {
       {"CON as the extension", L"C:\\A\\x.CON", true},
       {"CON as a folder", L"C:\\CON\\x.exe", true},
       {"CON-Renamed", L"C:\\A\\CON-Renamed.exe", true},
-      {"CONIN$ is not on the list", L"C:\\A\\CONIN$.x-Renamed.exe", true},
-      {"CONOUT$ is not on the list", L"C:\\A\\CONOUT$.exe", true},
+      {"CONIN$ with an extension", L"C:\\A\\CONIN$.x-Renamed.exe", false},
+      {"conout$ in lower case", L"C:\\A\\conout$.exe", false},
+      {"CONIN alone is a name", L"C:\\A\\CONIN.exe", true},
+      {"CONOUT$1 is a name", L"C:\\A\\CONOUT$1.exe", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
+  }
+}
+
+// The device rule alone, as it applies to the plain form of a "\\.\" path,
+// whose other names normalisation treats alike in both forms.
+TEST(LastNameIsReservedDevice, Table) {
+  struct Case {
+    const char* name;
+    std::wstring path;
+    bool want;
+  };
+  const Case cases[] = {
+      {"device name with an extension", L"C:\\Apps\\Tool.\\CON.x-Renamed.exe", true},
+      {"device name alone", L"C:\\A\\nul", true},
+      {"device name after a slash", L"C:\\A/aux.cfg", true},
+      {"device name ending in a dot and a blank", L"C:\\A\\COM1. ", true},
+      {"CONOUT$", L"\\\\server\\share\\CONOUT$.exe", true},
+      {"ordinary name", L"C:\\Apps\\Tool.\\T-Renamed.exe", false},
+      {"device name as a folder", L"C:\\CON\\x.exe", false},
+      {"no last name", L"C:\\CON\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, LastNameIsReservedDevice(c.path));
   }
 }
 

@@ -361,7 +361,21 @@ TEST(RandomInput, RenamedTargetIsTheOwnNameWithRenamedPutInOnce) {
 
 // ---------------------------------------------------------------------------
 
+// What a prefix before a drive path or before UNC and a server must give:
+// the drive path after "\\?\" or "\\.\", or "\\" and the server path after
+// "UNC\" in any letter case. None for any other input.
+std::optional<std::wstring> KnownPlainForm(const std::wstring& in) {
+  if (!IsDevicePathForm(in)) return std::nullopt;
+  if (IsDrivePathForm(in.substr(4))) return in.substr(4);
+  if (in.size() >= 8 && (in[4] | 0x20) == L'u' && (in[5] | 0x20) == L'n' && (in[6] | 0x20) == L'c' && in[7] == L'\\' &&
+      IsServerPathForm(L"\\\\" + in.substr(8)))
+    return L"\\\\" + in.substr(8);
+  return std::nullopt;
+}
+
 std::string PlainFormFault(const std::wstring& in, const std::wstring& out) {
+  const std::optional<std::wstring> known = KnownPlainForm(in);
+  if (known && out != *known) return "the prefix before a drive or a server was not taken off";
   if (out == in) return {};
   if (!IsDevicePathForm(in)) return "a path without a prefix was changed";
   if (IsDrivePathForm(out)) {
@@ -399,8 +413,8 @@ TEST(RandomInput, WithoutExtendedPrefixGivesThePlainFormOrNothing) {
 
 TEST(RandomInput, PlainFormKeepsItsNamesJudgesFoldersAndTheLastNameApart) {
   TRandom random(SeedOfThisRun("PlainFormKeepsItsNames"));
-  static const wchar_t* const kDevices[] = {L"CON",  L"prn",  L"Aux",       L"nUL",
-                                            L"COM7", L"lpt1", L"COM\u00B2", L"LPT\u00B9"};
+  static const wchar_t* const kDevices[] = {L"CON",  L"prn",       L"Aux",       L"nUL",    L"COM7",
+                                            L"lpt1", L"COM\u00B2", L"LPT\u00B9", L"CONIN$", L"conout$"};
   int refused = 0;
   for (int index = 0; index < kInputsEach; ++index) {
     std::wstring path = RandomPath(random, index);
@@ -462,23 +476,33 @@ public:
 };
 
 std::string LaunchFault(const std::wstring& full, const TAnsweringShortPath& lookup, const std::wstring& result) {
-  const std::wstring plain = WithoutExtendedPrefix(full);
+  const std::optional<std::wstring> known = KnownPlainForm(full);
+  const std::wstring plain = known ? *known : WithoutExtendedPrefix(full);
   const bool hasPlainForm = !IsDevicePathForm(plain);
-  const bool plainKeeps = hasPlainForm && PlainFormKeepsItsNames(plain);
+  // "\\.\" is normalised as the plain form is: only a device name parts them.
+  const bool normalisedAsPlain = known && full[2] == L'.';
+  const bool plainKeeps = hasPlainForm &&
+                          (normalisedAsPlain ? !LastNameIsReservedDevice(plain) : PlainFormKeepsItsNames(plain));
   if (lookup.Asked.size() > 1) return "the lookup was asked more than once";
   if (!lookup.Asked.empty() && WithoutExtendedPrefix(lookup.Asked.front()) != plain)
     return "the lookup was asked about another file";
+  if (normalisedAsPlain && !lookup.Asked.empty() && lookup.Asked.front() != full)
+    return "the lookup was asked in another form than the \\\\.\\ path, which may name the untrimmed twin";
+  if (normalisedAsPlain && IsDevicePathForm(result) && result != full)
+    return "a device path other than the \\\\.\\ path was handed on";
   if (plainKeeps && plain.size() <= kLongestPlainPath && (result != plain || !lookup.Asked.empty()))
     return "a plain form that the shell takes was not handed on at once";
   if (!hasPlainForm && (result != plain || !lookup.Asked.empty())) return "a path with no plain form was changed";
   if (plainKeeps && IsDevicePathForm(result))
     return "the shell is handed a device path though the plain form keeps its names";
   // What the shell is handed as a full plain path names the file itself.
-  if ((IsDrivePathForm(result) || IsServerPathForm(result)) && !PlainFormKeepsItsNames(result))
+  const bool fromLookup = lookup.Answer && WithoutExtendedPrefix(*lookup.Answer) == result && !lookup.Asked.empty();
+  const bool plainResult = IsDrivePathForm(result) || IsServerPathForm(result);
+  if (plainResult && !(result == plain && plainKeeps) && !PlainFormKeepsItsNames(result))
     return "the shell is handed a plain path that names another file";
   // One of the forms of the file, or the short form the lookup answered.
-  const bool fromLookup = lookup.Answer && WithoutExtendedPrefix(*lookup.Answer) == result && !lookup.Asked.empty();
-  if (result != plain && result != ExtendedPath(plain) && !fromLookup) return "is no form of the file";
+  const bool formOfTheFile = result == plain || (normalisedAsPlain ? result == full : result == ExtendedPath(plain));
+  if (!formOfTheFile && !fromLookup) return "is no form of the file";
   if (fromLookup && result != plain && (result.size() > kLongestPlainPath || IsDevicePathForm(result)))
     return "a short form the shell cannot take was handed on";
   return {};
