@@ -11,6 +11,7 @@ packages=(
   wine wine32
   xvfb xauth imagemagick
   clang-tidy clang-format cppcheck
+  python3-pyflakes
 )
 
 sudo_cmd=()

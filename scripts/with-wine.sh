@@ -20,13 +20,9 @@ build=${VARNEL_BUILD_DIR:-}
 if [ -z "$build" ] && $is_ctest; then build=$(python3 "$root/scripts/ctest_build_dir.py" "$root" "$@" || true); fi
 build=${build:-$root/build}
 
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko: nothing here needs them, and asking for them would prompt.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine takes its user locale from these; case-insensitive comparisons depend on it.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine's settings: scripts/wine.env.
+source "$root/scripts/wine-settings.sh"
+wine_settings "$build"
 
 cores=$(nproc 2>/dev/null || echo 1)
 if [ -n "${VARNEL_WINE_SLOTS:-}" ]; then

@@ -2,12 +2,10 @@
 // start on a plain Windows 7 SP1: Windows' own DLLs only, and nothing bound at
 // load time that Windows 7 does not have. Anything newer is resolved at run
 // time with GetProcAddress, and a library that is needed only later (the
-// shell) is loaded only then.
+// shell) is loaded only then. scripts/imports.sh lists what a build imports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -223,20 +221,6 @@ protected:
     ASSERT_EQ(0u, delayed.VirtualAddress) << "delay-load imports present";
   }
 };
-
-TEST_F(Imports, ListForTheRecord) {
-  ASSERT_FALSE(Dlls.empty());
-  std::map<std::pair<std::string, std::string>, const char*> since;
-  for (const TAllowed& a : kAllowed) since[{a.dll, a.function}] = a.since;
-  std::cout << "Imports of " << std::string(VARNEL_EXE_PATH) << ", with the documented minimum of each:\n";
-  for (const TImportedDll& dll : Dlls) {
-    std::cout << "  " << dll.Name << " (" << dll.Functions.size() << "):\n";
-    for (const std::string& f : dll.Functions) {
-      const auto found = since.find({Lower(dll.Name), f});
-      std::cout << "    " << f << " (" << (found != since.end() ? found->second : "not reviewed") << ")\n";
-    }
-  }
-}
 
 TEST_F(Imports, ExactlyTheFourSystemDlls) {
   std::set<std::string> names;
