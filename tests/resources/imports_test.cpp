@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,14 +27,16 @@ std::string Lower(std::string s) {
 const std::set<std::string> kDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
 
 // The documented minimum client of each function, as far as this list needs
-// it: everything must be there on Windows 7 SP1.
-constexpr const char* kXp = "Windows XP or earlier";
-constexpr const char* kVista = "Windows Vista";
+// it: everything must be there on Windows 7 SP1, and a function listed with a
+// later minimum fails the check as an unlisted one does.
+enum class TRelease { XpOrEarlier, Vista, Windows7, Windows8OrLater };
+constexpr TRelease kXp = TRelease::XpOrEarlier;
+constexpr TRelease kVista = TRelease::Vista;
 
 struct TAllowed {
   const char* dll;
   const char* function;
-  const char* since;
+  TRelease since;
 };
 
 // Every function the exe may import, each reviewed against its documented
@@ -233,13 +236,20 @@ TEST_F(Imports, ExactlyTheFourSystemDlls) {
 }
 
 TEST_F(Imports, ImportsAreReviewed) {
-  std::set<std::pair<std::string, std::string>> allowed;
-  for (const TAllowed& a : kAllowed) allowed.emplace(a.dll, a.function);
+  std::map<std::pair<std::string, std::string>, TRelease> since;
+  for (const TAllowed& a : kAllowed) since.emplace(std::make_pair(a.dll, a.function), a.since);
   for (const TImportedDll& dll : Dlls) {
     for (const std::string& function : dll.Functions) {
-      EXPECT_EQ(1u, allowed.count({Lower(dll.Name), function}))
-          << function << " from " << dll.Name
-          << " is not on the reviewed list: check that Windows 7 SP1 has it (else resolve it at run time) and add it";
+      const auto found = since.find({Lower(dll.Name), function});
+      if (found == since.end()) {
+        ADD_FAILURE() << function << " from " << dll.Name
+                      << " is not on the reviewed list: check that Windows 7 SP1 has it (else resolve it at run "
+                         "time) and add it";
+      } else {
+        EXPECT_LE(found->second, TRelease::Windows7)
+            << function << " from " << dll.Name
+            << " needs a later Windows than 7 SP1: resolve it at run time with GetProcAddress";
+      }
     }
   }
 }
