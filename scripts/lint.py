@@ -2,12 +2,13 @@
 """What scripts/lint.sh runs its tools on, and how their reports are merged.
 
   lint.py plan ROOT BUILD WORK   split the build's compile database for the tools
-  lint.py tests ROOT BUILD OUT   write the CTest file that makes each part a test
+  lint.py tests ROOT BUILD OUT   write the CTest file that makes each part a test,
+                                 and each unit's database in BUILD/lint-units
   lint.py report WORK            clang-tidy's reports in WORK/tidy, without repeats
 
 The plan, in WORK:
-  tidy/NNN/compile_commands.json  one translation unit each; a file that targets
-                                  compile alike is analysed once
+  tidy/NNN/                       one translation unit each (lint.py write_unit);
+                                  a file that targets compile alike is analysed once
   tidy-units                      "NNN FILE" lines, the slowest last time first
   cppcheck/NNN.args, .files       cppcheck's groups: definitions and include paths
   format-files, python-files      what clang-format and pyflakes read
@@ -18,6 +19,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import sys
 
 SKIP_NAMES = {".git", "third_party", "external", "vendor"}
@@ -149,15 +151,22 @@ def write_lines(path, lines):
         f.write("".join(line + "\n" for line in lines))
 
 
+def write_unit(folder, path, entry):
+    """A unit's folder: its database, the file it analyses, and a name for
+    its times that stays the same from run to run."""
+    os.makedirs(folder)
+    with open(os.path.join(folder, "compile_commands.json"), "w") as f:
+        json.dump([entry], f)
+    write_lines(os.path.join(folder, "file"), [path])
+    write_lines(os.path.join(folder, "id"), [path.replace("/", "_") + "@" + target_of(entry)])
+
+
 def plan(root, build, work):
     units, groups, unbuilt, all_sources = split(root, build)
     order = {p: n for n, p in enumerate(ordered_files(units, read_times(build)))}
     numbered = []
     for n, (path, entry) in enumerate(sorted(units, key=lambda u: order[u[0]])):
-        folder = os.path.join(work, "tidy", "%03d" % n)
-        os.makedirs(folder)
-        with open(os.path.join(folder, "compile_commands.json"), "w") as f:
-            json.dump([entry], f)
+        write_unit(os.path.join(work, "tidy", "%03d" % n), path, entry)
         numbered.append("%03d %s" % (n, path))
     write_lines(os.path.join(work, "tidy-units"), numbered)
     os.makedirs(os.path.join(work, "cppcheck"))
@@ -176,25 +185,42 @@ def cmake_quote(text):
     return "[==[" + text + "]==]"
 
 
+def target_of(entry):
+    """The CMake target that the entry's object file belongs to."""
+    found = re.search(r"CMakeFiles/([^/ ]+)\.dir/", entry.get("command") or " ".join(entry.get("arguments", [])))
+    return found.group(1) if found else "?"
+
+
 def tests(root, build, out):
-    """One test for clang-tidy on each file (its units side by side), one each
-    for cppcheck, clang-format and pyflakes, so that they run beside the
-    other tests. The slowest go first: CTest starts the higher cost first
-    until it has timed the tests itself."""
+    """One test for clang-tidy on each translation unit, one each for
+    cppcheck, clang-format and pyflakes, so that they run beside the other
+    tests. Each unit's database is written here, once, before any test runs.
+    A lint test takes a core of CTest's "cpu" resource, which with-wine.sh
+    offers as many times as there are cores: the tests under Wine, which wait
+    more than they compute, take no core of it, and run beside. The slowest
+    go first: CTest starts the higher cost first until it has timed the tests
+    itself."""
     units, _, _, _ = split(root, build)
     took = read_times(build)
     lint = os.path.join(root, "scripts", "lint.sh")
+    folder = os.path.join(build, "lint-units")
+    shutil.rmtree(folder, ignore_errors=True)
     lines = []
 
-    def add(name, part, cost, processors=1):
+    def add(name, part, cost):
         lines.append("add_test(%s bash %s --part %s %s)" % (
             cmake_quote(name), cmake_quote(lint), cmake_quote(part), cmake_quote(build)))
         lines.append("set_tests_properties(%s PROPERTIES LABELS lint SKIP_RETURN_CODE 77 TIMEOUT 900 "
-                     "COST %d PROCESSORS %d)" % (cmake_quote(name), cost, processors))
+                     "COST %d RESOURCE_GROUPS cpu:1)" % (cmake_quote(name), cost))
 
-    for path in ordered_files(units, took):
-        count = sum(1 for p, _ in units if p == path)
-        add("lint_tidy:" + os.path.relpath(path, root), "tidy:" + path, int(1000 + took.get(path, 100)), count)
+    order = {p: n for n, p in enumerate(ordered_files(units, took))}
+    for n, (path, entry) in enumerate(sorted(units, key=lambda u: order[u[0]])):
+        unit = os.path.join(folder, "%03d" % n)
+        write_unit(unit, path, entry)
+        name = "lint_tidy:" + os.path.relpath(path, root)
+        if sum(1 for p, _ in units if p == path) > 1:
+            name += "@" + target_of(entry)
+        add(name, "tidy:" + unit, int(1000 + took.get(path, 100)))
     add("lint_cppcheck", "cppcheck", 1000)
     add("lint_format", "format", 1000)
     add("lint_python", "python", 1000)

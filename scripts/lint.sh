@@ -5,8 +5,8 @@
 # clean.
 #   scripts/lint.sh [--part PART] [BUILD_DIR]   (default: $VARNEL_BUILD_DIR, else ./build)
 # PART is one tool's share, as each lint test of CTest runs it (lint.py
-# tests): tidy:FILE (clang-tidy on that file's translation units), cppcheck,
-# format or python. Without it, everything, as `make lint` runs it.
+# tests): tidy:FOLDER (clang-tidy on the translation unit whose database is
+# in FOLDER), cppcheck, format or python. Without it, everything, as `make lint` runs it.
 # The build folder gives the compile database (flags and include paths of
 # every target). Sources are found in the tree, not in CMake's lists, so a file
 # nobody has added to a target yet is still read by cppcheck.
@@ -46,8 +46,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# The split of the compile database for each tool: scripts/lint.py.
-python3 "$root/scripts/lint.py" plan "$root" "$build" "$work"
+# The split of the compile database for each tool: scripts/lint.py. A
+# clang-tidy test is given its unit's database, made when CTest started.
+case $part in
+  tidy:*)
+    mkdir "$work/tidy"
+    ln -s "${part#tidy:}" "$work/tidy/unit"
+    echo "unit $(cat "$work/tidy/unit/file")" >"$work/tidy-run"
+    ;;
+  *) python3 "$root/scripts/lint.py" plan "$root" "$build" "$work" ;;
+esac
 
 status=0
 # clang-tidy parses the code as the cross compiler sees it: the MinGW target,
@@ -74,12 +82,7 @@ if runs tidy; then
   # report so that nothing interleaves. A header's findings come once per
   # file including it: the reports are merged without repeats. Each unit's
   # time is kept for the order of the next run.
-  if [ "$part" = all ]; then
-    cp "$work/tidy-units" "$work/tidy-run"
-  else
-    awk -v f="${part#tidy:}" 'substr($0, 5) == f' "$work/tidy-units" >"$work/tidy-run"
-    [ -s "$work/tidy-run" ] || { echo "lint: ${part#tidy:} is in no target's compile commands"; exit 1; }
-  fi
+  if [ "$part" = all ]; then cp "$work/tidy-units" "$work/tidy-run"; fi
   export clang_tidy work
   tidy_one() {
     local n=${1%% *} file=${1#* } began=$EPOCHREALTIME
@@ -89,12 +92,11 @@ if runs tidy; then
   }
   export -f tidy_one
   xargs -a "$work/tidy-run" -d '\n' -P "$jobs" -I{} bash -c 'tidy_one "$@"' _ {} "${tidy_args[@]}"
-  # Each file's times in a file of its own: the tests of other files write theirs meanwhile.
-  mkdir -p "$work/times" "$build/lint-times"
+  # Each unit's time in a file of its own: the tests of the others write theirs meanwhile.
+  mkdir -p "$build/lint-times"
   while read -r n file; do
-    cat "$work/tidy/$n.took" >>"$work/times/$(echo "$file" | tr / _)"
+    mv -f "$work/tidy/$n.took" "$build/lint-times/$(cat "$work/tidy/$n/id")"
   done <"$work/tidy-run"
-  for times in "$work"/times/*; do mv -f "$times" "$build/lint-times/"; done
 
   if [ -s "$work/tidy-failed" ]; then
     status=1

@@ -40,11 +40,11 @@ with tempfile.TemporaryDirectory() as tmp:
     write(os.path.join(build, "more.rsp"), "-isystem /usr/include -I../lib")
     entry = lambda file, args: {"directory": build, "file": file, "command": " ".join(args)}  # noqa: E731
     database = [
-        entry(root + "/a.cpp", ["g++", "-DA", "-D", "B=1", "@inc.rsp", "-o", "one.o", "-c", root + "/a.cpp"]),
+        entry(root + "/a.cpp", ["g++", "-DA", "-D", "B=1", "@inc.rsp", "-o", "CMakeFiles/one.dir/a.o", "-c", root + "/a.cpp"]),
         # The same unit for another target: analysed once.
-        entry(root + "/a.cpp", ["g++", "-DA", "-D", "B=1", "@inc.rsp", "-o", "two.o", "-c", root + "/a.cpp"]),
+        entry(root + "/a.cpp", ["g++", "-DA", "-D", "B=1", "@inc.rsp", "-o", "CMakeFiles/two.dir/a.o", "-c", root + "/a.cpp"]),
         # Another definition: analysed again, cppcheck keeps the first target's flags.
-        entry(root + "/a.cpp", ["g++", "-DA", "-D", "B=1", "-DTRACE", "@inc.rsp", "-othree.o", "-c", root + "/a.cpp"]),
+        entry(root + "/a.cpp", ["g++", "-DA", "-D", "B=1", "-DTRACE", "@inc.rsp", "-oCMakeFiles/three.dir/a.o", "-c", root + "/a.cpp"]),
         entry("../lib/b.cpp", ["g++", "-DA", "-I", root, "-o", "b.o", "-c", "../lib/b.cpp"]),
         entry("/elsewhere/c.cpp", ["g++", "-DA", "-o", "c.o", "-c", "/elsewhere/c.cpp"]),
     ]
@@ -102,12 +102,17 @@ with tempfile.TemporaryDirectory() as tmp:
     lint.tests(root, build, out)
     with open(out) as f:
         made = f.read().splitlines()
-    check("a test per file, then one for each other tool",
+    check("a test per unit, named by its target where a file has several, then one for each other tool",
           [line.split("[==[")[1].split("]==]")[0] for line in made if line.startswith("add_test")],
-          ["lint_tidy:a.cpp", "lint_tidy:lib/b.cpp", "lint_cppcheck", "lint_format", "lint_python"])
-    check("a file's units side by side, the slowest file costed highest",
-          [line.split("COST ")[1] for line in made if line.startswith("set_tests_properties")][:2],
-          ["1009 PROCESSORS 2)", "1004 PROCESSORS 1)"])
+          ["lint_tidy:a.cpp@one", "lint_tidy:a.cpp@three", "lint_tidy:lib/b.cpp",
+           "lint_cppcheck", "lint_format", "lint_python"])
+    check("each a core of the cpu resource, the slowest file costed highest",
+          [line.split("COST ")[1] for line in made if line.startswith("set_tests_properties")][:3],
+          ["1009 RESOURCE_GROUPS cpu:1)", "1009 RESOURCE_GROUPS cpu:1)", "1004 RESOURCE_GROUPS cpu:1)"])
+    unit = os.path.join(build, "lint-units", "001")
+    with open(os.path.join(unit, "file")) as f, open(os.path.join(unit, "id")) as g:
+        check("a unit's file and the name of its times, the same from run to run", (f.read(), g.read()),
+              (root + "/a.cpp\n", (root + "/a.cpp").replace("/", "_") + "@three\n"))
 
     tidy = os.path.join(work, "tidy")
     block = "/s/x.h:3:1: warning: w [check]\n  code\n  ^\n"
