@@ -67,6 +67,48 @@ def without_output(args):
     return out
 
 
+def without_include_paths(args):
+    """The arguments but the include paths."""
+    out, i = [], 0
+    while i < len(args):
+        if args[i] in ("-I", "-isystem", "-iquote"):
+            i += 2
+            continue
+        if not args[i].startswith(("-I", "-isystem", "-iquote")):
+            out.append(args[i])
+        i += 1
+    return out
+
+
+def output_of(args):
+    for i, a in enumerate(args):
+        if a == "-o" and i + 1 < len(args):
+            return args[i + 1]
+        if a.startswith("-o") and len(a) > 2:
+            return a[2:]
+    return None
+
+
+def headers_read(args, directory, root):
+    """The files of ours that the last build of the unit read, from the
+    compiler's dependency file beside its object; None when there is none
+    yet. A header of ours that hid a system one would be among them; the
+    system headers themselves clang-tidy takes from its own options, the
+    same for every unit, whichever compiler built it."""
+    output = output_of(args)
+    if output is None:
+        return None
+    try:
+        with open(os.path.join(directory, output + ".d")) as f:
+            text = f.read()
+    except OSError:
+        return None
+    text = text.replace("\\\n", " ").replace("\\ ", "\0")
+    _, _, deps = text.partition(": ")
+    paths = (os.path.normpath(os.path.join(directory, d.replace("\0", " "))) for d in deps.split())
+    return frozenset(p for p in paths if p.startswith(root + os.sep))
+
+
 def definitions_and_includes(args, directory, root):
     """The -D definitions, and the include paths inside the tree as -I."""
     defines, includes, i = [], [], 0
@@ -115,9 +157,15 @@ def split(root, build):
         if path not in ours:
             continue
         args = expand(entry.get("arguments") or shlex.split(entry["command"]), entry["directory"])
-        # Targets that compile a file alike (the same flags, read from the same
-        # folder) give clang-tidy the same input, so the same findings.
-        key = (path, entry["directory"], tuple(without_output(args)))
+        # Targets that compile a file alike give clang-tidy the same input, so
+        # the same findings: the same flags and either the same include paths,
+        # read from the same folder, or, as the build's dependency files show,
+        # the same headers of ours found through theirs.
+        headers = headers_read(args, entry["directory"], root)
+        if headers is None:
+            key = (path, entry["directory"], tuple(without_output(args)))
+        else:
+            key = (path, tuple(without_include_paths(without_output(args))), headers)
         if key in seen:
             continue
         seen.add(key)

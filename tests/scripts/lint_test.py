@@ -75,6 +75,21 @@ with tempfile.TemporaryDirectory() as tmp:
                   ((("-DA",), ("-I" + root, "-I" + root + "/lib")), ["lib/new.cpp"])]))
     check("a .cpp in no target", [os.path.relpath(p, root) for p in unbuilt], ["lib/new.cpp"])
 
+    # lib/b.cpp compiled by three targets from folders of their own, with
+    # other include paths: the build's dependency files show whether the same
+    # headers of ours were found through them (system ones do not count).
+    alike = []
+    for sub, deps in (("b", "lib/b.h /usr/include/x.h"), ("same", "lib/b.h /usr/include/y.h"), ("other", "a.h")):
+        folder = os.path.join(build, sub)
+        write(os.path.join(folder, "b.o.d"), "b.o: %s/lib/b.cpp \\\n %s\n" % (
+            root, " ".join(d if d.startswith("/") else root + "/" + d for d in deps.split())))
+        alike.append({"directory": folder, "file": root + "/lib/b.cpp",
+                      "command": "g++ -DA -I%s/%s -o b.o -c %s/lib/b.cpp" % (root, sub, root)})
+    write(os.path.join(build, "compile_commands.json"), json.dumps(alike))
+    check("compiled alike through other include paths, the same headers of ours found: analysed once",
+          [e["directory"] for _, e in lint.split(root, build)[0]], [build + "/b", build + "/other"])
+    write(os.path.join(build, "compile_commands.json"), json.dumps(database))
+
     write(os.path.join(build, "lint-times", "one"), "2.50 %s/a.cpp\n9.00 %s/a.cpp\n" % (root, root))
     write(os.path.join(build, "lint-times", "two"), "4.00 %s/lib/b.cpp\n" % root)
     check("the slowest unit of each file counts", lint.read_times(build),
