@@ -145,7 +145,12 @@ def read_times(build):
 
 def split(root, build):
     """The tools' work: clang-tidy's units as (file, entry), cppcheck's groups
-    as {(definitions, includes): files}, the unbuilt .cpp files, all sources."""
+    as {(definitions, includes): files}, the unbuilt .cpp files, all sources.
+    cppcheck gets our include paths only: it reads no system or GoogleTest
+    headers, its library files describe those APIs instead. Its groups go to
+    it on its command line: it drops a string-valued definition given in a
+    compile database's "arguments", and cannot parse one with a blank in its
+    "command"."""
     all_sources = sources(root, (".cpp", ".h"))
     ours = set(all_sources)
     with open(os.path.join(build, "compile_commands.json")) as f:
