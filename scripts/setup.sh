@@ -10,6 +10,7 @@ packages=(
   wine wine32
   xvfb xauth imagemagick x11-utils
   clang-tidy clang-format cppcheck
+  python3-pyflakes
 )
 
 sudo_cmd=()

@@ -5,7 +5,17 @@
 # scripts/with-wine.sh keeps running. Test discovery gets no slot from CTest
 # and runs in slot 0, before any test starts. Outside with-wine.sh there are
 # no slots, and the environment is taken as it is.
+# A test holds its slot for as long as it runs: a second one given the same
+# slot fails at once, as the two would share a focus, a keyboard state and a
+# registry, and fail each other only now and then.
 set -euo pipefail
+
+# Wine starts a Linux program too, hands it over and returns 0 at once,
+# whatever the program finds: a test of one run through here could never fail.
+if [ "$(head -c 2 -- "${1:-}" 2>/dev/null)" != MZ ]; then
+  echo "wine-in-slot: '${1:-}' is not a Windows program; a test of a host program runs it without the emulator" >&2
+  exit 2
+fi
 
 slot=0
 if [ "${CTEST_RESOURCE_GROUP_COUNT:-0}" -gt 0 ]; then
@@ -27,4 +37,19 @@ elif [ -n "${VARNEL_WINE_SLOT_SPEC:-}" ]; then
   echo "wine-in-slot: slot $slot is not among those scripts/with-wine.sh made" >&2
   exit 2
 fi
-exec wine "$@"
+if [ -z "${VARNEL_WINE_SLOT_SPEC:-}" ]; then exec wine "$@"; fi
+
+# The lock lies in the slot's prefix, so that two runs in one build folder,
+# which share its prefixes, are caught too. It names its holder. The program
+# does not inherit it: one it leaves behind does not hold the slot.
+lock=$WINEPREFIX/.varnel-slot-lock
+exec 9>>"$lock"
+if ! flock -n 9; then
+  echo "wine-in-slot: slot $slot ($DISPLAY, $WINEPREFIX) is held by another test ($(cat "$lock" 2>/dev/null)):" \
+    "tests must never share a slot, so each slot in $VARNEL_WINE_SLOT_SPEC must be offered to one test at a time" >&2
+  exit 2
+fi
+echo "pid $$, $*" >"$lock"
+status=0
+wine "$@" 9>&- || status=$?
+exit "$status"

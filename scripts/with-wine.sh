@@ -20,13 +20,9 @@ build=${VARNEL_BUILD_DIR:-}
 if [ -z "$build" ] && $is_ctest; then build=$(python3 "$root/scripts/ctest_build_dir.py" "$root" "$@" || true); fi
 build=${build:-$root/build}
 
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko: nothing here needs them, and asking for them would prompt.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine takes its user locale from these; case-insensitive comparisons depend on it.
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine's settings: scripts/wine.env.
+source "$root/scripts/wine-settings.sh"
+wine_settings "$build"
 
 cores=$(nproc 2>/dev/null || echo 1)
 if [ -n "${VARNEL_WINE_SLOTS:-}" ]; then
@@ -140,13 +136,18 @@ for ((i = 0; i < slots; i++)); do
   export "VARNEL_WINE_SLOT_${i}_DISPLAY=$(display_of "$i")" "VARNEL_WINE_SLOT_${i}_PREFIX=$(prefix_of "$i")"
   ids+=("{\"id\": \"s$i\", \"slots\": 1}")
 done
-(IFS=,; echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wine\": [${ids[*]}]}]}") >"$state/slots.json"
+# Beside the slots, the cores for the tests that compute on the host (lint):
+# one each.
+(IFS=,; echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"wine\": [${ids[*]}]," \
+  "\"cpu\": [{\"id\": \"cores\", \"slots\": $cores}]}]}") >"$state/slots.json"
 export VARNEL_WINE_SLOT_SPEC=$state/slots.json
 # The command itself runs in slot 0.
 DISPLAY=$(display_of 0)
 export DISPLAY
-# As many tests at a time as there are cores, unless the caller chose.
-if $is_ctest; then export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cores}; fi
+# As many tests at a time as there are cores and slots, unless the caller
+# chose: the host's computing tests take a core each, and the tests under
+# Wine, which mostly wait for windows, run beside them in their slots.
+if $is_ctest; then export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$((cores + slots))}; fi
 
 # Not exec: the EXIT trap must run once the command has ended.
 "$@"

@@ -1,12 +1,22 @@
-# Static checks as a test, so that `make test` fails on a new finding.
-# scripts/lint.sh reads this build folder's compile database; it runs on the
-# host, not under Wine. Visual Studio builds write no compile database and
-# have no bash, so they go without.
+# Static checks as tests, so that `make test` fails on a new finding. They run
+# on the host, not under Wine, each a share of scripts/lint.sh: clang-tidy on
+# one file's translation units per test, cppcheck, clang-format and pyflakes
+# one test each, side by side with the other tests instead of one long test
+# after them. The files come from this build folder's compile database, which
+# CMake writes after this file is read, so the tests are made when CTest
+# starts (scripts/lint.py tests), as GoogleTest's discovery makes its own.
+# Visual Studio builds write no compile database and have no bash, so they go
+# without. A lint test skipped (77) lacks a tool that scripts/setup.sh installs.
 if(CMAKE_HOST_UNIX AND NOT CMAKE_GENERATOR MATCHES "Visual Studio")
-  add_test(NAME lint COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/lint.sh ${CMAKE_BINARY_DIR})
-  # 77: clang-tidy or cppcheck is not installed (scripts/setup.sh installs them).
-  # A machine with two cores needs about a minute and a half.
-  # It is the longest test and runs beside the others on every core: the high
-  # cost starts it first, also on a first run, before CTest has timed it.
-  set_tests_properties(lint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 LABELS lint COST 1000)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lint_tests.cmake
+    "execute_process(COMMAND \"${Python3_EXECUTABLE}\" -B \"${PROJECT_SOURCE_DIR}/scripts/lint.py\" tests\n"
+    "  \"${PROJECT_SOURCE_DIR}\" \"${CMAKE_BINARY_DIR}\" \"${CMAKE_CURRENT_BINARY_DIR}/lint_tests_made.cmake\"\n"
+    "  RESULT_VARIABLE lint_result)\n"
+    "if(lint_result EQUAL 0)\n"
+    "  include(\"${CMAKE_CURRENT_BINARY_DIR}/lint_tests_made.cmake\")\n"
+    "else()\n"
+    "  add_test(lint_tests_made \"${CMAKE_COMMAND}\" -E false)\n"
+    "  message(WARNING \"scripts/lint.py could not make the lint tests\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/lint_tests.cmake)
 endif()

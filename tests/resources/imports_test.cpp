@@ -2,11 +2,10 @@
 // start on a plain Windows 7 SP1: Windows' own DLLs only, and nothing bound at
 // load time that Windows 7 does not have. Anything newer is resolved at run
 // time with GetProcAddress, and a library that is needed only later (the
-// shell) is loaded only then.
+// shell) is loaded only then. scripts/imports.sh lists what a build imports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -28,14 +27,16 @@ std::string Lower(std::string s) {
 const std::set<std::string> kDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"};
 
 // The documented minimum client of each function, as far as this list needs
-// it: everything must be there on Windows 7 SP1.
-constexpr const char* kXp = "Windows XP or earlier";
-constexpr const char* kVista = "Windows Vista";
+// it: everything must be there on Windows 7 SP1, and a function listed with a
+// later minimum fails the check as an unlisted one does.
+enum class TRelease { XpOrEarlier, Vista, Windows7, Windows8OrLater };
+constexpr TRelease kXp = TRelease::XpOrEarlier;
+constexpr TRelease kVista = TRelease::Vista;
 
 struct TAllowed {
   const char* dll;
   const char* function;
-  const char* since;
+  TRelease since;
 };
 
 // Every function the exe may import, each reviewed against its documented
@@ -226,20 +227,6 @@ protected:
   }
 };
 
-TEST_F(Imports, ListForTheRecord) {
-  ASSERT_FALSE(Dlls.empty());
-  std::map<std::pair<std::string, std::string>, const char*> since;
-  for (const TAllowed& a : kAllowed) since[{a.dll, a.function}] = a.since;
-  std::cout << "Imports of " << std::string(VARNEL_EXE_PATH) << ", with the documented minimum of each:\n";
-  for (const TImportedDll& dll : Dlls) {
-    std::cout << "  " << dll.Name << " (" << dll.Functions.size() << "):\n";
-    for (const std::string& f : dll.Functions) {
-      const auto found = since.find({Lower(dll.Name), f});
-      std::cout << "    " << f << " (" << (found != since.end() ? found->second : "not reviewed") << ")\n";
-    }
-  }
-}
-
 TEST_F(Imports, ExactlyTheFourSystemDlls) {
   std::set<std::string> names;
   for (const TImportedDll& dll : Dlls) {
@@ -251,13 +238,20 @@ TEST_F(Imports, ExactlyTheFourSystemDlls) {
 }
 
 TEST_F(Imports, ImportsAreReviewed) {
-  std::set<std::pair<std::string, std::string>> allowed;
-  for (const TAllowed& a : kAllowed) allowed.emplace(a.dll, a.function);
+  std::map<std::pair<std::string, std::string>, TRelease> since;
+  for (const TAllowed& a : kAllowed) since.emplace(std::make_pair(a.dll, a.function), a.since);
   for (const TImportedDll& dll : Dlls) {
     for (const std::string& function : dll.Functions) {
-      EXPECT_EQ(1u, allowed.count({Lower(dll.Name), function}))
-          << function << " from " << dll.Name
-          << " is not on the reviewed list: check that Windows 7 SP1 has it (else resolve it at run time) and add it";
+      const auto found = since.find({Lower(dll.Name), function});
+      if (found == since.end()) {
+        ADD_FAILURE() << function << " from " << dll.Name
+                      << " is not on the reviewed list: check that Windows 7 SP1 has it (else resolve it at run "
+                         "time) and add it";
+      } else {
+        EXPECT_LE(found->second, TRelease::Windows7)
+            << function << " from " << dll.Name
+            << " needs a later Windows than 7 SP1: resolve it at run time with GetProcAddress";
+      }
     }
   }
 }
