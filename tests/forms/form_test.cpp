@@ -374,8 +374,8 @@ TEST(FormDialogKeys, EnterAsItIsNowAtShowAndActivation_Seam) {
       {"still down at the end of a menu loop: still held", "pMp", "c-"},
       {"still down at the end of a move or size: still held", "pEp", "c-"},
       {"held since show, still down at the end of a menu loop, then let go", "HMpUp", "-c"},
-      {"down at an activation with no hold before, as when a dialog of what Start started is closed with Enter",
-       "SAp", "-"},
+      {"down at an activation with no hold before, as when a dialog of what Start started is closed with Enter", "SAp",
+       "-"},
       {"down at the end of a menu loop with no hold before", "SMpUp", "-c"},
       {"down at the end of a move or size with no hold before", "SEpUp", "-c"},
   };
