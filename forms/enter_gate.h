@@ -13,8 +13,10 @@
 // The cost: a key-up that never reaches the form while it stays active (a
 // message loop of another window, such as a message box, that takes it)
 // swallows the next press, one press, as that press's own key-up ends the
-// hold. The form's own modal loops say when they end, and the key is read
-// afresh then.
+// hold. Of the modal loops run on the form's own window, its window menu and
+// a move or size by its frame say when they end, and the key is read afresh
+// then; a loop run on a control, such as the edit's context menu, tells the
+// form nothing and costs a press as a message box does.
 //
 // The main Enter and the keypad's are one virtual key with one state bit, so
 // the key-up of either clears the flag for both: while the keypad's Enter is
@@ -34,13 +36,14 @@ public:
   // The form became active; a key-up that went to another window while it was
   // not is never seen here, so the key's state is read afresh. As one state
   // stands for both keys, up means both are up. Down says only that one of
-  // them is: the main Enter may have started a program whose window took its
+  // them is, pressed while another window was in front or while this one
+  // was: the main Enter may have started a program whose window took its
   // key-up, and the keypad's that closed that window may be what reads down
-  // now. So the holds there are become one, as at show time, that the key-up
-  // of either key ends.
+  // now. So down is one hold, as at show time, that the key-up of either key
+  // ends, whether or not a hold was there before.
   void Activated(bool enterDown) {
     if (enterDown) {
-      if (FHeld[0] || FHeld[1]) FHeldSinceShow = true;
+      FHeldSinceShow = true;
       FHeld[0] = FHeld[1] = false;
       return;
     }

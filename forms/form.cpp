@@ -31,6 +31,9 @@ TEnterGate::TKey EnterKeyOf(const MSG& msg) {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int kFirstControlId = 1000;
+// The window property that binds a form to its window, found whatever
+// procedure the window runs.
+constexpr const wchar_t* kFormProperty = L"forms.TForm";
 
 }  // namespace
 
@@ -198,8 +201,9 @@ void TForm::Show(std::optional<int> callerShowState) {
   ::UpdateWindow(FHandle);
   STARTUP_MARK("Show: UpdateWindow");
   // SetFocus would activate a window shown without activation; its
-  // activation focuses the first control instead.
-  if (!FLastFocus && ::GetActiveWindow() == FHandle) FocusFirstControl();
+  // activation focuses the first control instead. A minimised window, active
+  // or not, holds no focus, so that keys typed at it never reach a button.
+  if (!FLastFocus && ::GetActiveWindow() == FHandle && !::IsIconic(FHandle)) FocusFirstControl();
 }
 
 // The key as it is now, not as the messages read so far left it: before the
@@ -212,12 +216,12 @@ void TForm::Close() {
 }
 
 TForm* TForm::FromWindow(HWND window) {
+  // Another window's GWLP_USERDATA is its own business, and GWLP_WNDPROC may
+  // read as another procedure, or as a handle standing for this one, once
+  // anything in the process subclasses the form; the form's own property
+  // says which windows are its.
   const HWND root = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
-  // Another window's GWLP_USERDATA is its own business: only a window that
-  // this procedure serves keeps a form there. Nothing subclasses a form.
-  if (!root || ::GetWindowLongPtrW(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TForm::WindowProc))
-    return nullptr;
-  return reinterpret_cast<TForm*>(::GetWindowLongPtrW(root, GWLP_USERDATA));
+  return root ? static_cast<TForm*>(::GetPropW(root, kFormProperty)) : nullptr;
 }
 
 void TForm::ApplyDpi(int dpi) {
@@ -315,6 +319,9 @@ bool TForm::PreTranslateMessage(MSG& msg) {
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     // Enter and Esc act only without modifiers; with one they go on as plain keys.
     if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
+    // A minimised window is only a taskbar button: nothing unseen is pressed.
+    // It is swallowed, or the dialog manager would click the default button.
+    if (::IsIconic(FHandle)) return true;
     // A held Enter is swallowed whole, so that the dialog manager does not
     // click the default button for it either. Esc may repeat: closing twice
     // does no harm.
@@ -334,6 +341,8 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   // The object is bound to its window once, at WM_NCCREATE.
   if (message == WM_NCCREATE) {
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    // Without it the dialog keys would never reach the form: no window then.
+    if (!::SetPropW(window, kFormProperty, form)) return FALSE;
     form->FHandle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     // A window run per-monitor (v1) keeps the system DPI in its title bar and
@@ -347,6 +356,8 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
   const LRESULT result = form->HandleMessage(message, wParam, lParam);
   if (message == WM_NCDESTROY) {
+    // A window's properties must be gone before it returns from WM_NCDESTROY.
+    ::RemovePropW(window, kFormProperty);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     form->FHandle = nullptr;
   }
@@ -369,7 +380,15 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!button) return 0;
       return MAKELRESULT(::GetDlgCtrlID(button->Handle()), DC_HASDEFID);
     }
-    case WM_SIZE: LayoutControls(); return 0;
+    case WM_SIZE:
+      LayoutControls();
+      // Restored from a minimised state while active, the window had no
+      // focus, and its activation, which came while it was minimised, did
+      // not give it one; no focus message is documented to come now.
+      if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && ::GetActiveWindow() == FHandle &&
+          !::IsChild(FHandle, ::GetFocus()))
+        RestoreFocus();
+      return 0;
     case WM_DPICHANGED: {
       ApplyDpi(LOWORD(wParam));
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);

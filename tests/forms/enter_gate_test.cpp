@@ -10,8 +10,8 @@
 namespace {
 
 // One letter per event: S shown with Enter up, H shown with Enter held,
-// a activated with Enter up, A activated with Enter still held, L the end of
-// a modal loop of the window with Enter up, U released
+// a activated with Enter up, A activated with Enter still held, L and D the
+// end of a modal loop of the window with Enter up and down, U released
 // (its key-up seen), p a fresh key-down, r an auto-repeated one. Key events
 // are the main Enter's; # before one makes it the keypad's. Want: one letter
 // per key-down, c when it clicks, - when it does not.
@@ -31,7 +31,9 @@ const TCase kCases[] = {
     {"held since show, then released and pressed", "HprUp", "--c"},
     {"held since show, still held on activation", "HAp", "-"},
     {"released while another window was active", "Hap", "c"},
-    {"activation does not block a key that was up at show", "SAp", "c"},
+    {"down at an activation with no hold before, as when a dialog of the program that Start started is closed with "
+     "Enter: held",
+     "SAp", "-"},
     {"an auto-repeat never clicks, whatever came before", "SUr", "-"},
     {"two key-downs with no key-up between: one click", "Spp", "c-"},
     {"a repeat that looks fresh after the key state was set up behind its back, as Wine does at a late focus-in_Seam",
@@ -57,6 +59,7 @@ const TCase kCases[] = {
     {"down at an activation, then the main key-up: the keypad's next press clicks", "S#pAU#p", "cc"},
     {"down at an activation, the hold it makes lasts until a key-up", "SpA#r#pr", "c---"},
     {"the end of a modal loop reads the key as an activation does", "SpLp", "cc"},
+    {"down at the end of a modal loop with no hold before: held until a key-up", "SDpUp", "-c"},
 };
 
 TEST(EnterGate, Table) {
@@ -73,6 +76,7 @@ TEST(EnterGate, Table) {
         case 'a': gate.Activated(false); break;
         case 'A': gate.Activated(true); break;
         case 'L': gate.LoopEnded(false); break;
+        case 'D': gate.LoopEnded(true); break;
         case 'U': gate.Released(key); break;
         case 'p':
         case 'r': got += gate.Press(key, *e == 'r') ? 'c' : '-'; break;

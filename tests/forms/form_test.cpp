@@ -129,6 +129,13 @@ TEST(FormControls, TabOrderOutOfLayoutOrderRearrangesTheZOrder) {
 // The message loop finds the form of every message's window; a window that
 // keeps something else in GWLP_USERDATA, here the form's very address, is no
 // form's.
+// A procedure put in front of the form's own, as anything in the process
+// may do to any window; it passes every message on.
+WNDPROC gSubclassed = nullptr;
+LRESULT CALLBACK ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::CallWindowProcW(gSubclassed, window, message, wParam, lParam);
+}
+
 TEST(FormFromWindow, TheFormsOwnWindowsOnly) {
   auto form = std::make_unique<TProbeForm>(kTestLayout);
   form->BindAll();
@@ -144,6 +151,12 @@ TEST(FormFromWindow, TheFormsOwnWindowsOnly) {
   EXPECT_EQ(nullptr, TForm::FromWindow(foreign));
   EXPECT_EQ(nullptr, TForm::FromWindow(foreignChild));
   EXPECT_EQ(nullptr, TForm::FromWindow(nullptr));
+  // Subclassed, the window reads as running another procedure, yet is the form's.
+  gSubclassed = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(form->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForwardingProc)));
+  ASSERT_NE(nullptr, gSubclassed);
+  EXPECT_EQ(form.get(), TForm::FromWindow(form->Handle())) << "subclassed";
+  EXPECT_EQ(form.get(), TForm::FromWindow(form->ed_X->Handle())) << "subclassed";
   const HWND gone = form->Handle();
   const HWND goneChild = form->ed_X->Handle();
   form.reset();
@@ -361,6 +374,10 @@ TEST(FormDialogKeys, EnterAsItIsNowAtShowAndActivation_Seam) {
       {"still down at the end of a menu loop: still held", "pMp", "c-"},
       {"still down at the end of a move or size: still held", "pEp", "c-"},
       {"held since show, still down at the end of a menu loop, then let go", "HMpUp", "-c"},
+      {"down at an activation with no hold before, as when a dialog of what Start started is closed with Enter", "SAp",
+       "-"},
+      {"down at the end of a menu loop with no hold before", "SMpUp", "-c"},
+      {"down at the end of a move or size with no hold before", "SEpUp", "-c"},
   };
   RunKeyCases(std::begin(cases), std::end(cases));
 }
@@ -395,6 +412,63 @@ TEST(FormShow, WithoutActivationWaitsForItsActivation) {
   EXPECT_EQ(1, form.OkClicks);
   form.PreTranslateMessage(enterUp);
   PumpMessages();
+}
+
+// Shown minimised, as a caller may ask, the window is active, yet keys typed
+// at it must not reach a button: it is only a taskbar button. Windows gives
+// it no focus, and a key then goes to the active window as WM_SYSKEYDOWN;
+// Wine puts the focus on the window itself, and the key comes as WM_KEYDOWN.
+TEST(FormShow, MinimisedAndActiveHoldsNoFocus) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  form.Show(SW_SHOWMINIMIZED);
+  PumpMessages();
+  ASSERT_TRUE(::IsIconic(form.Handle()));
+  ASSERT_EQ(form.Handle(), ::GetActiveWindow());
+  const HWND focus = ::GetFocus();
+  EXPECT_FALSE(::IsChild(form.Handle(), focus)) << "a control of the minimised window has the focus";
+  for (const WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    MSG down = focus ? KeyMessage(focus, key) : KeyMessage(form.Handle(), key, WM_SYSKEYDOWN);
+    form.PreTranslateMessage(down);
+    MSG up = focus ? KeyMessage(focus, key, WM_KEYUP) : KeyMessage(form.Handle(), key, WM_SYSKEYUP);
+    form.PreTranslateMessage(up);
+  }
+  EXPECT_EQ(0, form.OkClicks) << "Enter typed at the minimised window clicked";
+  EXPECT_EQ(0, form.CancelClicks) << "Esc typed at the minimised window clicked";
+  // Restored, it takes the focus and Enter again.
+  ::ShowWindow(form.Handle(), SW_RESTORE);
+  PumpMessages();
+  EXPECT_EQ(form.ed_X->Handle(), ::GetFocus());
+  PumpMessages();
+}
+
+// Restored or maximised while active with no focus in it, the window takes
+// the focus itself: its activation came while it was minimised and gave it
+// none, and no documented message brings one now. Wine happens to set the
+// focus on restoring, so the size message alone is sent here.
+TEST(FormShow, RestoredWhileActiveTakesTheFocus_Seam) {
+  const struct {
+    const char* name;
+    WPARAM size;
+    bool focused;
+  } cases[] = {
+      {"restored", SIZE_RESTORED, true},
+      {"maximised", SIZE_MAXIMIZED, true},
+      {"minimised", SIZE_MINIMIZED, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProbeForm form(kTestLayout);
+    form.BindAll();
+    form.Show();
+    PumpMessages();
+    ASSERT_EQ(form.Handle(), ::GetActiveWindow());
+    ::SetFocus(nullptr);
+    ASSERT_EQ(nullptr, ::GetFocus());
+    ::SendMessageW(form.Handle(), WM_SIZE, c.size, MAKELPARAM(300, 80));
+    EXPECT_EQ(c.focused ? form.ed_X->Handle() : nullptr, ::GetFocus());
+    PumpMessages();
+  }
 }
 
 TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {
