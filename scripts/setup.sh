@@ -10,6 +10,7 @@ packages=(
   googletest
   wine wine32
   xvfb xauth imagemagick
+  icoutils
   clang-tidy clang-format cppcheck
 )
 
