@@ -23,7 +23,7 @@ demo: build
 	bash scripts/with-wine.sh bash scripts/demo.sh
 
 clean:
-	rm -rf $(BUILD) $(CHECKED_BUILD)
+	rm -rf $(BUILD) $(CHECKED_BUILD) $(TRACE_BUILD)
 
 # The checked build: Debug, with libstdc++'s assertions and GCC's trapping
 # undefined-behaviour checks, in a folder and Wine prefix of its own; its own
@@ -41,8 +41,12 @@ test-checked: setup
 bench: build
 	bash scripts/with-wine.sh bash scripts/bench.sh
 
-bench-trace: build
-	bash scripts/with-wine.sh bash scripts/bench.sh --trace
+# The traced program is a build of its own (preset `trace`), in build-trace/.
+TRACE_BUILD := build-trace
+bench-trace: setup
+	@if [ ! -f $(TRACE_BUILD)/CMakeCache.txt ]; then cmake --preset trace; fi
+	cmake --build --preset trace --parallel
+	VARNEL_BUILD_DIR=$(CURDIR)/$(TRACE_BUILD) bash scripts/with-wine.sh bash scripts/bench.sh --trace
 
 lint: configure
 	bash scripts/lint.sh

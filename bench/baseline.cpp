@@ -186,6 +186,23 @@ int TextWidth(HWND window, HFONT font, const wchar_t* text) {
   return extent.cx;
 }
 
+// The command line less the program's own name, as Varnel's field shows it:
+// the first token (quoted or not) and the blanks after it are skipped. The
+// whole command line, path and all, would give the field several times the
+// text to lay out and paint that Varnel's field has.
+const wchar_t* Arguments(const wchar_t* commandLine) {
+  const wchar_t* at = commandLine;
+  if (*at == L'"') {
+    ++at;
+    while (*at != L'\0' && *at != L'"') ++at;
+    if (*at == L'"') ++at;
+  } else {
+    while (*at != L'\0' && *at != L' ' && *at != L'\t') ++at;
+  }
+  while (*at == L' ' || *at == L'\t') ++at;
+  return at;
+}
+
 bool CreateChildren(TBaselineWindow& window) {
   const int dpi = WindowDpi(window.Handle);
   const SIZE frame = FrameSize(dpi);
@@ -207,7 +224,8 @@ bool CreateChildren(TBaselineWindow& window) {
       {L"BUTTON", KStartId, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 8, 56, 529, 25},
       {L"BUTTON", IDCANCEL, child | WS_TABSTOP | (exists ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), 0, 544, 56, 75, 25},
   };
-  const wchar_t* texts[] = {L"Commandline passed to this program", ::GetCommandLineW(), startCaption.Get(), L"Exit"};
+  const wchar_t* texts[] = {L"Commandline passed to this program", Arguments(::GetCommandLineW()), startCaption.Get(),
+                            L"Exit"};
 
   window.Font.Reset(::CreateFontW(::MulDiv(KFontHeight, dpi, KDesignDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

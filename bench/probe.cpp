@@ -1,12 +1,13 @@
-// Measures what Varnel's window costs against the plain baseline window, the
-// floor for a window with the same four controls, the same icon group and the
-// same manifest, written in plain Win32 without the C++ runtime (see
-// bench/baseline.cpp): time to a visible, painted, idle window; private
-// memory and peak working set at that moment; time from WM_CLOSE to process
-// exit. The two programs run in turn, so that drift in the machine's load
-// touches both alike, and each comparison is made within one pair: the
-// median of the pair-by-pair ratios, with an interval that assumes nothing
-// about how the ratios are distributed.
+// Measures what Varnel's window costs against floors: plain windows with the
+// same four controls, the same icon group and the same manifest declarations,
+// written in plain Win32 without the C++ runtime (bench/baseline.cpp, and a
+// second one written apart from the project): time to a visible, painted,
+// idle window; private memory and peak working set at that moment; time from
+// WM_CLOSE to process exit. The programs run in turn, one round after
+// another, so that drift in the machine's load touches all alike, and each
+// comparison is made within one round: the median of the round-by-round
+// ratios, with an interval that assumes nothing about how the ratios are
+// distributed.
 //
 // With --trace it runs the traced build instead (the program compiled with
 // VARNEL_STARTUP_TRACE) and breaks its start-up down into the steps between
@@ -31,20 +32,17 @@
 namespace {
 
 constexpr DWORD KWaitLimitMs = 30000;
-// About 0.3 s a pair under Wine, where one start-up takes 100 to 200 ms and
-// the ratio within a pair scatters by some 12 %. 1000 pairs narrow the
+// About 0.15 s a program under Wine, where one start-up takes 100 to 200 ms
+// and the ratio within a round scatters by some 12 %. 1000 rounds narrow the
 // start-up interval to about +-1 % of the ratio, as narrow as the margin
-// that the start-up target leaves, and take about five minutes.
-constexpr int KDefaultPairs = 1000;
+// that the start-up target leaves, and take about 2.5 minutes a program.
+constexpr int KDefaultRounds = 1000;
 constexpr int KRoughPairs = 100;
 constexpr int KDefaultTraceRuns = 200;
 constexpr double KStartupRatioTarget = 1.01;
 constexpr double KPrivateRatioTarget = 1.02;
 constexpr double KWorkingSetRatioTarget = 1.01;
 constexpr ULONGLONG KExeSizeTarget = 256 * 1024;
-// What the baseline is, printed with every comparison, since the ratios mean
-// little without it.
-constexpr const char* KFloor = "plain Win32, no C++ runtime, same icon group and manifest as Varnel";
 constexpr double KConfidence = 0.95;
 
 std::string Narrow(const std::wstring& text) {
@@ -324,7 +322,7 @@ struct TSeries {
 
 void PrintRow(const char* program, const char* figure, const std::vector<double>& values) {
   const TSpread s = Spread(values);
-  std::printf("  %-9s %-22s %10.1f %10.1f %10.1f\n", program, figure, s.Min, s.Median, s.Max);
+  std::printf("  %-16s %-22s %10.1f %10.1f %10.1f\n", program, figure, s.Min, s.Median, s.Max);
 }
 
 void PrintRatio(const char* figure, const TEstimate& e) {
@@ -352,8 +350,8 @@ bool FileSize(const std::wstring& path, ULONGLONG& size) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: varnel_probe <Varnel.exe> <baseline.exe> [--pairs N] [--each]\n"
-               "       varnel_probe --trace <Varnel-traced.exe> [<other Varnel-traced.exe>] [--runs N] [--each]\n");
+               "usage: varnel_probe <Varnel.exe> <floor.exe> [<floor.exe> ...] [--rounds N] [--each]\n"
+               "       varnel_probe --trace <traced Varnel.exe> [<other traced Varnel.exe>] [--runs N] [--each]\n");
   return 2;
 }
 
@@ -361,15 +359,62 @@ const std::wstring KArguments = L" /open a.txt";
 
 std::wstring CommandLineFor(const std::wstring& exe) { return L"\"" + exe + L"\"" + KArguments; }
 
-int Compare(const std::wstring& varnelSource, const std::wstring& baselineSource, int pairs, bool each) {
-  ULONGLONG varnelBytes = 0, baselineBytes = 0;
-  if (!FileSize(varnelSource, varnelBytes)) {
-    Fail("cannot read the file", varnelSource);
-    return 1;
-  }
-  if (!FileSize(baselineSource, baselineBytes)) {
-    Fail("cannot read the file", baselineSource);
-    return 1;
+// One program of a comparison: Varnel first, then each floor.
+struct TCompared {
+  std::wstring Source;
+  std::wstring Placed;
+  std::string Label;  // the file name without its extension
+  ULONGLONG Bytes = 0;
+  TSeries Runs;
+};
+
+std::string LabelOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
+  return Narrow(name);
+}
+
+// The order of the programs in round r: the rotations of the list, then the
+// same rotations reversed. Over 2n rounds each program runs in each place
+// equally often and, for any two, each runs first as often as the other, so
+// that a warmer cache or a busier server in one place favours none of them.
+std::vector<std::size_t> RoundOrder(int round, std::size_t count) {
+  const std::size_t period = 2 * count;
+  const std::size_t at = static_cast<std::size_t>((round % static_cast<int>(period) + static_cast<int>(period))) %
+                         period;
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < count; ++k) order.push_back((at % count + k) % count);
+  if (at >= count) std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// The ratio of one program's runs to another's, round by round.
+std::vector<double> Ratios(const std::vector<double>& of, const std::vector<double>& to) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < of.size() && i < to.size(); ++i) ratios.push_back(of[i] / to[i]);
+  return ratios;
+}
+
+std::vector<double> Differences(const std::vector<double>& of, const std::vector<double>& to) {
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < of.size() && i < to.size(); ++i) differences.push_back(of[i] - to[i]);
+  return differences;
+}
+
+// Varnel against one floor or more, all run in one series of rounds; the
+// targets are judged against the faster floor, the one that Varnel's start-up
+// ratio is highest against.
+int Compare(const std::vector<std::wstring>& sources, int rounds, bool each) {
+  std::vector<TCompared> programs(sources.size());
+  for (std::size_t p = 0; p < sources.size(); ++p) {
+    programs[p].Source = sources[p];
+    programs[p].Label = p == 0 ? std::string("Varnel") : LabelOf(sources[p]);
+    if (!FileSize(sources[p], programs[p].Bytes)) {
+      Fail("cannot read the file", sources[p]);
+      return 1;
+    }
   }
 
   TScratchFolder scratch;
@@ -377,79 +422,99 @@ int Compare(const std::wstring& varnelSource, const std::wstring& baselineSource
     Fail("cannot create the scratch folder", L"%TEMP%");
     return 1;
   }
-  const std::wstring varnel = scratch.Place(varnelSource, L"varnel");
-  const std::wstring baseline = scratch.Place(baselineSource, L"baseline");
-  if (varnel.empty() || baseline.empty()) {
-    Fail("cannot copy the programs", varnelSource);
-    return 1;
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    programs[p].Placed = scratch.Place(programs[p].Source, L"program" + std::to_wstring(p));
+    if (programs[p].Placed.empty()) {
+      Fail("cannot copy the program", programs[p].Source);
+      return 1;
+    }
   }
 
   const TClock clock;
-  TSeries varnelRuns, baselineRuns;
-  std::vector<double> startupRatios, privateRatios, workingSetRatios, startupDifferences;
-  for (int pair = -1; pair < pairs; ++pair) {  // pair -1 warms the caches and is not counted
-    TRun a, b;
-    // Every other pair starts with the baseline, so that being second in a
-    // pair (a warmer cache, a busier server) favours neither program.
-    if (pair % 2 == 0) {
-      if (!RunOnce(clock, varnel, CommandLineFor(varnel), a)) return 1;
-      if (!RunOnce(clock, baseline, CommandLineFor(baseline), b)) return 1;
-    } else {
-      if (!RunOnce(clock, baseline, CommandLineFor(baseline), b)) return 1;
-      if (!RunOnce(clock, varnel, CommandLineFor(varnel), a)) return 1;
+  for (int round = -1; round < rounds; ++round) {  // round -1 warms the caches and is not counted
+    std::vector<TRun> runs(programs.size());
+    for (const std::size_t p : RoundOrder(round, programs.size())) {
+      if (!RunOnce(clock, programs[p].Placed, CommandLineFor(programs[p].Placed), runs[p])) return 1;
     }
-    if (pair < 0) continue;
+    if (round < 0) continue;
     if (each) {
-      std::printf(
-          "pair %3d: start-up %.1f / %.1f ms, private %.0f / %.0f KiB, peak working set %.0f / %.0f KiB, "
-          "close %.1f / %.1f ms\n",
-          pair + 1, a.StartupMs, b.StartupMs, a.PrivateKiB, b.PrivateKiB, a.PeakWorkingSetKiB, b.PeakWorkingSetKiB,
-          a.CloseMs, b.CloseMs);
+      std::printf("round %3d:", round + 1);
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::printf(" %s %.1f ms %.0f/%.0f KiB close %.1f ms;", programs[p].Label.c_str(), runs[p].StartupMs,
+                    runs[p].PrivateKiB, runs[p].PeakWorkingSetKiB, runs[p].CloseMs);
+      }
+      std::printf("\n");
     }
-    varnelRuns.Add(a);
-    baselineRuns.Add(b);
-    startupRatios.push_back(a.StartupMs / b.StartupMs);
-    privateRatios.push_back(a.PrivateKiB / b.PrivateKiB);
-    workingSetRatios.push_back(a.PeakWorkingSetKiB / b.PeakWorkingSetKiB);
-    startupDifferences.push_back(a.StartupMs - b.StartupMs);
+    for (std::size_t p = 0; p < programs.size(); ++p) programs[p].Runs.Add(runs[p]);
   }
 
-  std::printf("Varnel against the plain baseline window: %d measured pairs after one warm-up pair\n", pairs);
-  std::printf("  floor: %s\n", KFloor);
-  if (pairs < KRoughPairs) std::printf("  (fewer than %d pairs: the intervals are wide)\n", KRoughPairs);
-  std::printf("  %-9s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
-  PrintRow("Varnel", "start-up ms", varnelRuns.Startup);
-  PrintRow("baseline", "start-up ms", baselineRuns.Startup);
-  PrintRow("Varnel", "private memory KiB", varnelRuns.Private);
-  PrintRow("baseline", "private memory KiB", baselineRuns.Private);
-  PrintRow("Varnel", "peak working set KiB", varnelRuns.WorkingSet);
-  PrintRow("baseline", "peak working set KiB", baselineRuns.WorkingSet);
-  PrintRow("Varnel", "close ms", varnelRuns.Close);
-  PrintRow("baseline", "close ms", baselineRuns.Close);
-
-  const TRanks ranks = MedianRanks(static_cast<std::size_t>(pairs));
-  const TEstimate startup = EstimateMedian(startupRatios);
-  const TEstimate privateMemory = EstimateMedian(privateRatios);
-  const TEstimate workingSet = EstimateMedian(workingSetRatios);
-  const TEstimate difference = EstimateMedian(startupDifferences);
+  std::printf("Varnel against %zu floor(s): %d measured rounds after one warm-up round, each program once a round\n",
+              programs.size() - 1, rounds);
   std::printf(
-      "Varnel / baseline, median of the pair-by-pair ratios (%.0f %% interval: values %zu and %zu of the %d "
-      "sorted)%s\n",
-      KConfidence * 100, ranks.Low, ranks.High, pairs, ranks.Enough ? "" : ", too few pairs for it");
-  PrintRatio("start-up", startup);
-  PrintRatio("private memory", privateMemory);
-  PrintRatio("peak working set", workingSet);
-  std::printf("Varnel - baseline, median of the pair-by-pair differences:\n");
-  std::printf("  %-18s %+.2f ms  (%+.2f to %+.2f ms)\n", "start-up", difference.Median, difference.Low,
-              difference.High);
+      "  floors: plain Win32 windows, no C++ runtime, the same controls, icon group and manifest declarations\n");
+  if (rounds < KRoughPairs) std::printf("  (fewer than %d rounds: the intervals are wide)\n", KRoughPairs);
+  std::printf("  %-16s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
+  const struct {
+    const char* Name;
+    std::vector<double> TSeries::*Values;
+  } figures[] = {{"start-up ms", &TSeries::Startup},
+                 {"private memory KiB", &TSeries::Private},
+                 {"peak working set KiB", &TSeries::WorkingSet},
+                 {"close ms", &TSeries::Close}};
+  for (const auto& figure : figures) {
+    for (const TCompared& program : programs) PrintRow(program.Label.c_str(), figure.Name, program.Runs.*figure.Values);
+  }
+
+  const TRanks ranks = MedianRanks(static_cast<std::size_t>(rounds));
+  const TSeries& varnel = programs[0].Runs;
+  std::size_t fastest = 1;
+  double fastestRatio = 0;
+  for (std::size_t f = 1; f < programs.size(); ++f) {
+    const TSeries& floor = programs[f].Runs;
+    const TEstimate startup = EstimateMedian(Ratios(varnel.Startup, floor.Startup));
+    std::printf(
+        "Varnel / %s, median of the round-by-round ratios (%.0f %% interval: values %zu and %zu of the %d "
+        "sorted)%s\n",
+        programs[f].Label.c_str(), KConfidence * 100, ranks.Low, ranks.High, rounds,
+        ranks.Enough ? "" : ", too few rounds for it");
+    PrintRatio("start-up", startup);
+    PrintRatio("private memory", EstimateMedian(Ratios(varnel.Private, floor.Private)));
+    PrintRatio("peak working set", EstimateMedian(Ratios(varnel.WorkingSet, floor.WorkingSet)));
+    const TEstimate difference = EstimateMedian(Differences(varnel.Startup, floor.Startup));
+    std::printf("  %-18s %+.2f ms  (%+.2f to %+.2f ms), Varnel - %s\n", "start-up", difference.Median, difference.Low,
+                difference.High, programs[f].Label.c_str());
+    if (startup.Median > fastestRatio) {
+      fastestRatio = startup.Median;
+      fastest = f;
+    }
+  }
+  // The floors against each other, to show how far apart they lie.
+  for (std::size_t f = 1; f < programs.size(); ++f) {
+    for (std::size_t g = f + 1; g < programs.size(); ++g) {
+      const TEstimate e = EstimateMedian(Ratios(programs[f].Runs.Startup, programs[g].Runs.Startup));
+      std::printf("%s / %s, start-up: %.3f  (%.3f to %.3f)\n", programs[f].Label.c_str(), programs[g].Label.c_str(),
+                  e.Median, e.Low, e.High);
+    }
+  }
 
   std::printf("File sizes:\n");
-  std::printf("  Varnel.exe %llu bytes (%.1f KiB), baseline %llu bytes (%.1f KiB)\n", varnelBytes,
-              static_cast<double>(varnelBytes) / 1024.0, baselineBytes, static_cast<double>(baselineBytes) / 1024.0);
-  std::printf("Targets (a ratio is met when the median of the pair ratios is at or below the target):\n");
+  for (const TCompared& program : programs) {
+    std::printf("  %-16s %llu bytes (%.1f KiB)\n", program.Label.c_str(), program.Bytes,
+                static_cast<double>(program.Bytes) / 1024.0);
+  }
+  const TSeries& floor = programs[fastest].Runs;
+  std::printf(
+      "Targets, against the faster floor, %s (a ratio is met when the median of the round ratios is at or "
+      "below the target, start-up's interval reaching down to 1.00):\n",
+      programs[fastest].Label.c_str());
+  const TEstimate startup = EstimateMedian(Ratios(varnel.Startup, floor.Startup));
   PrintRatioTarget("start-up", KStartupRatioTarget, startup);
-  PrintRatioTarget("private memory", KPrivateRatioTarget, privateMemory);
-  PrintRatioTarget("peak working set", KWorkingSetRatioTarget, workingSet);
+  std::printf("  %-18s interval reaches %.3f: %s\n", "start-up interval", startup.Low,
+              Verdict(startup.Enough && startup.Low <= 1.0));
+  PrintRatioTarget("private memory", KPrivateRatioTarget, EstimateMedian(Ratios(varnel.Private, floor.Private)));
+  PrintRatioTarget("peak working set", KWorkingSetRatioTarget,
+                   EstimateMedian(Ratios(varnel.WorkingSet, floor.WorkingSet)));
+  const ULONGLONG varnelBytes = programs[0].Bytes;
   std::printf("  %-18s <= %llu bytes (%llu KiB): %llu bytes, margin %+lld: %s\n", "Varnel.exe", KExeSizeTarget,
               KExeSizeTarget / 1024, varnelBytes,
               static_cast<long long>(KExeSizeTarget) - static_cast<long long>(varnelBytes),
@@ -660,25 +725,29 @@ bool ParseCount(const wchar_t* text, int& count) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return Usage();
   const bool trace = std::wstring(argv[1]) == L"--trace";
-  int count = trace ? KDefaultTraceRuns : KDefaultPairs;
+  int count = trace ? KDefaultTraceRuns : KDefaultRounds;
   bool each = false;
-  // A second traced program, when given, is compared with the first.
-  std::vector<std::wstring> traced;
-  int i = trace ? 2 : 3;
+  // A second traced program, when given, is compared with the first; a
+  // comparison takes Varnel and any number of floors.
+  std::vector<std::wstring> programs;
+  int i = trace ? 2 : 1;
   if (trace) {
-    traced.emplace_back(argv[i++]);
-    if (i < argc && argv[i][0] != L'-') traced.emplace_back(argv[i++]);
+    programs.emplace_back(argv[i++]);
+    if (i < argc && argv[i][0] != L'-') programs.emplace_back(argv[i++]);
+  } else {
+    while (i < argc && argv[i][0] != L'-') programs.emplace_back(argv[i++]);
+    if (programs.size() < 2) return Usage();
   }
   for (; i < argc; ++i) {
     const std::wstring option = argv[i];
     if (option == L"--each") {
       each = true;
-    } else if (option == (trace ? L"--runs" : L"--pairs") && i + 1 < argc) {
+    } else if (option == (trace ? L"--runs" : L"--rounds") && i + 1 < argc) {
       if (!ParseCount(argv[++i], count)) return Usage();
     } else {
       return Usage();
     }
   }
-  if (trace) return Trace(traced, count, each);
-  return Compare(argv[1], argv[2], count, each);
+  if (trace) return Trace(programs, count, each);
+  return Compare(programs, count, each);
 }

@@ -9,6 +9,7 @@ packages=(
   googletest
   wine wine32
   xvfb xauth imagemagick x11-utils
+  icoutils
   clang-tidy clang-format cppcheck
   python3-pyflakes
 )
