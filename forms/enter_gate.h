@@ -10,13 +10,14 @@
 // (under Wine, the X server's view of the keyboard when the focus arrives)
 // makes the next repeat look fresh. So once a key-down has been seen, the key
 // counts as held until its key-up is seen or an activation reads it as up.
-// The cost: a key-up that never reaches the form while it stays active (a
-// message loop of another window, such as a message box, that takes it)
+// The cost: a key-up that never reaches the form while it stays active
 // swallows the next press, one press, as that press's own key-up ends the
-// hold. Of the modal loops run on the form's own window, its window menu and
+// hold. A window that takes the focus, such as a message box the form owns,
+// leaves the form inactive, and its activation afterwards reads the key
+// afresh. Of the modal loops that leave the form active, its window menu and
 // a move or size by its frame say when they end, and the key is read afresh
 // then; a loop run on a control, such as the edit's context menu, tells the
-// form nothing and costs a press as a message box does.
+// form nothing and so costs that press.
 //
 // The main Enter and the keypad's are one virtual key with one state bit, so
 // the key-up of either clears the flag for both: while the keypad's Enter is

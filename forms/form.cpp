@@ -316,12 +316,13 @@ bool TForm::PreTranslateMessage(MSG& msg) {
   // a chord let go one key at a time does not end in a click.
   const bool isEnterDown = (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_RETURN;
   const bool enterMayClick = isEnterDown && FEnterGate.Press(EnterKeyOf(msg), IsAutoRepeat(msg));
+  // A minimised window is only a taskbar button: no key presses anything
+  // unseen, neither Enter and Esc nor the dialog manager's Tab, Space and
+  // mnemonics. The keys go on to the window, so Alt+F4 and Alt+Space still work.
+  if (::IsIconic(FHandle)) return false;
   if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
     // Enter and Esc act only without modifiers; with one they go on as plain keys.
     if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
-    // A minimised window is only a taskbar button: nothing unseen is pressed.
-    // It is swallowed, or the dialog manager would click the default button.
-    if (::IsIconic(FHandle)) return true;
     // A held Enter is swallowed whole, so that the dialog manager does not
     // click the default button for it either. Esc may repeat: closing twice
     // does no harm.

@@ -435,6 +435,21 @@ TEST(FormShow, MinimisedAndActiveHoldsNoFocus) {
   }
   EXPECT_EQ(0, form.OkClicks) << "Enter typed at the minimised window clicked";
   EXPECT_EQ(0, form.CancelClicks) << "Esc typed at the minimised window clicked";
+  // Nor does the dialog manager take any key: a mnemonic ("&Ok" typed as o,
+  // plain or with Alt) or Tab and Space would press a button nobody sees.
+  // With no focus Windows hands such keys to the active window; they are
+  // addressed to a button here, where Wine's dialog manager too would act
+  // on them (a seam for what Windows does).
+  const struct {
+    UINT message;
+    WPARAM key;
+  } keys[] = {{WM_KEYDOWN, VK_TAB}, {WM_CHAR, L' '}, {WM_CHAR, L'o'}, {WM_SYSCHAR, L'o'}};
+  for (const auto& k : keys) {
+    MSG msg = KeyMessage(form.b_Cancel->Handle(), k.key, k.message);
+    EXPECT_FALSE(form.PreTranslateMessage(msg)) << "the dialog manager took key " << k.key << " while minimised";
+  }
+  PumpMessages();
+  EXPECT_EQ(0, form.OkClicks) << "a mnemonic typed at the minimised window clicked";
   // Restored, it takes the focus and Enter again.
   ::ShowWindow(form.Handle(), SW_RESTORE);
   PumpMessages();
