@@ -7,19 +7,9 @@
 #include <vector>
 
 #include "long_path_cases.h"
+#include "recorded_short_path.h"
 
 namespace {
-
-// Answers the short-name lookup from the table and remembers what it was asked.
-class TRecordedShortPath final : public IShortPathLookup {
-public:
-  std::optional<std::wstring> Answer;
-  std::vector<std::wstring> Asked;
-  std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) override {
-    Asked.push_back(extendedPath);
-    return Answer;
-  }
-};
 
 TEST(LaunchPath_ShortNameSeam, Table) {
   const std::wstring drive259 = DrivePathOfLength(259), drive260 = DrivePathOfLength(260);

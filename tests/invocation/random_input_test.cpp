@@ -21,6 +21,7 @@
 #include "launch_path.h"
 #include "passed_commandline.h"
 #include "path_split.h"
+#include "recorded_short_path.h"
 #include "renamed_target.h"
 
 namespace {
@@ -465,17 +466,7 @@ TEST(RandomInput, PlainFormKeepsItsNamesJudgesFoldersAndTheLastNameApart) {
 
 // ---------------------------------------------------------------------------
 
-class TAnsweringShortPath final : public IShortPathLookup {
-public:
-  std::optional<std::wstring> Answer;
-  std::vector<std::wstring> Asked;
-  std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) override {
-    Asked.push_back(extendedPath);
-    return Answer;
-  }
-};
-
-std::string LaunchFault(const std::wstring& full, const TAnsweringShortPath& lookup, const std::wstring& result) {
+std::string LaunchFault(const std::wstring& full, const TRecordedShortPath& lookup, const std::wstring& result) {
   const std::optional<std::wstring> known = KnownPlainForm(full);
   const std::wstring plain = known ? *known : WithoutExtendedPrefix(full);
   const bool hasPlainForm = !IsDevicePathForm(plain);
@@ -513,7 +504,7 @@ TEST(RandomInput, LaunchPathHandsTheShellAFormThatNamesTheFile) {
   int shortForms = 0;
   for (int index = 0; index < kInputsEach; ++index) {
     const std::wstring full = random.OneIn(8) ? RandomText(random) : RandomPath(random, index);
-    TAnsweringShortPath lookup;
+    TRecordedShortPath lookup;
     switch (random.Below(7)) {
       case 0: break;
       case 1: lookup.Answer = L""; break;
