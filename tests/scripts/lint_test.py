@@ -12,9 +12,9 @@ import tempfile
 
 sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("lint", os.path.join(here, "..", "..", "scripts", "lint.py"))
-lint = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(lint)
+found = importlib.util.spec_from_file_location("lint", os.path.join(here, "..", "..", "scripts", "lint.py"))
+lint = importlib.util.module_from_spec(found)
+found.loader.exec_module(lint)
 
 failures = []
 
