@@ -28,7 +28,10 @@ struct TStandInWindow {
   std::string Passed;  // the commands passed, one number each
 
   void Show(int command) {
-    Passed += (Passed.empty() ? "" : ",") + std::to_string(command);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap
+    // (-Wrestrict) for the concatenation.
+    if (!Passed.empty()) Passed += ',';
+    Passed += std::to_string(command);
     int applied = command;
     if (Rule == TRule::Windows && Startup && (FirstCall || command == SW_SHOWDEFAULT)) applied = *Startup;
     if (applied == SW_SHOWDEFAULT) applied = SW_SHOWNORMAL;
