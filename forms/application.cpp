@@ -2,6 +2,7 @@
 
 #include "dyn_api.h"
 #include "form.h"
+#include "input_message.h"
 #include "module_file_name.h"
 #include "show_state.h"
 #include "startup_trace.h"
@@ -49,7 +50,9 @@ void TApplication::Run() {
     if (form && form->PreTranslateMessage(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-    if (form) form->SyncDefaultFrame();
+    // Only input moves the focus behind the form's back; where the form moves
+    // it, it frames the button itself.
+    if (form && IsInputMessage(msg.message)) form->SyncDefaultFrame();
   }
 }
 

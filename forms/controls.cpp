@@ -38,7 +38,8 @@ void TControl::CreateHandle(HWND parent, int id, HFONT font, const TBounds& boun
                               at.Top, at.Width, at.Height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               ::GetModuleHandleW(nullptr), nullptr);
   if (!FHandle) throw TLayoutError("cannot create the control " + Utf8(Name()));
-  FontChanged(font);
+  // Nothing to redraw yet: the control paints in this font when it is first shown.
+  ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   HandleCreated();
 }
 
@@ -53,35 +54,42 @@ void TLabel::SetCaption(const std::wstring& caption) {
   PlaceAt(FPlacedAt);
 }
 
-namespace {
-
-// bounds with the width of caption on one line in font, and at least its
-// height; measured on window's device context.
-TBounds FittedToCaption(HWND window, HFONT font, const std::wstring& caption, const TBounds& bounds) {
-  TBounds fitted = bounds;
-  const TWindowDC dc(window);
-  if (dc.Get()) {
+TBounds TLabel::Fitted(HFONT font, const std::wstring& caption, const TBounds& bounds) {
+  if (!FMeasured || font != FMeasuredFont || caption != FMeasuredCaption) {
+    // A memory DC has the screen's metrics and, unlike a window's, costs no
+    // look-up of what of the window is visible.
+    const TMemoryDC dc;
+    if (!dc.Get()) return bounds;
     const HGDIOBJ old = ::SelectObject(dc.Get(), font);
     RECT extent{0, 0, 0, 0};
     ::DrawTextW(dc.Get(), caption.c_str(), static_cast<int>(caption.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
     ::SelectObject(dc.Get(), old);
-    fitted.Width = extent.right - extent.left;
-    if (extent.bottom - extent.top > fitted.Height) fitted.Height = extent.bottom - extent.top;
+    FExtent = {extent.right - extent.left, extent.bottom - extent.top};
+    FMeasuredFont = font;
+    FMeasuredCaption = caption;
+    FMeasured = true;
   }
+  TBounds fitted = bounds;
+  fitted.Width = FExtent.cx;
+  if (FExtent.cy > fitted.Height) fitted.Height = FExtent.cy;
   return fitted;
 }
 
-}  // namespace
-
-TBounds TLabel::CreationBounds(HWND parent, HFONT font, const TBounds& bounds) {
+TBounds TLabel::CreationBounds(HWND /*parent*/, HFONT font, const TBounds& bounds) {
   FPlacedAt = bounds;
-  return FittedToCaption(parent, font, InitialText(), bounds);
+  return Fitted(font, InitialText(), bounds);
 }
 
 void TLabel::PlaceAt(const TBounds& bounds) {
   FPlacedAt = bounds;
   const auto font = reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
-  TControl::PlaceAt(FittedToCaption(Handle(), font, WindowText(), bounds));
+  TControl::PlaceAt(Fitted(font, WindowText(), bounds));
+}
+
+void TLabel::FontChanged(HFONT font) {
+  // A font made after this one was deleted may come with the same handle.
+  FMeasured = false;
+  TControl::FontChanged(font);
 }
 
 void TEdit::HandleCreated() {
@@ -105,5 +113,7 @@ void TButton::Click() {
 void TButton::ShowAsDefault(bool value) {
   const LONG_PTR style = ::GetWindowLongPtrW(Handle(), GWL_STYLE);
   const bool shown = (style & 0x0F) == BS_DEFPUSHBUTTON;
-  if (shown != value) ::SendMessageW(Handle(), BM_SETSTYLE, value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  // A button nobody sees yet draws its frame when it is first painted.
+  if (shown != value)
+    ::SendMessageW(Handle(), BM_SETSTYLE, value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, ::IsWindowVisible(Handle()));
 }

@@ -76,9 +76,19 @@ protected:
   const wchar_t* WindowClass() const override { return L"STATIC"; }
   DWORD Style() const override { return SS_LEFTNOWORDWRAP; }
   TBounds CreationBounds(HWND parent, HFONT font, const TBounds& bounds) override;
+  void FontChanged(HFONT font) override;
 
 private:
+  // Bounds with the caption's extent in font; the extent is measured again
+  // only for another caption or font, since the form places its label anew
+  // whenever it is resized.
+  TBounds Fitted(HFONT font, const std::wstring& caption, const TBounds& bounds);
+
   TBounds FPlacedAt;
+  bool FMeasured = false;
+  HFONT FMeasuredFont = nullptr;
+  std::wstring FMeasuredCaption;
+  SIZE FExtent{};
 };
 
 class TEdit final : public TControl {

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "dpi.h"
 #include "dyn_api.h"
+#include "input_message.h"
 #include "resource_text.h"
 #include "show_state.h"
 #include "startup_trace.h"
@@ -142,7 +143,13 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
   FDpi = WindowDpi(FHandle);
   const SIZE size = WindowSizeForClient(ScaleForDpi(clientWidth, FDpi), ScaleForDpi(clientHeight, FDpi), kFormStyle,
                                         exStyle, FDpi);
-  ::SetWindowPos(FHandle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Created at the size for the design DPI, it is resized only when its own
+  // DPI is another: a resize to the size it has would still cost a round of
+  // position changes, for nothing.
+  RECT created{};
+  ::GetWindowRect(FHandle, &created);
+  if (created.right - created.left != size.cx || created.bottom - created.top != size.cy)
+    ::SetWindowPos(FHandle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyDpi(FDpi);
   STARTUP_MARK("form: sized for the DPI, font made");
 
@@ -267,6 +274,9 @@ void TForm::RestoreFocus() {
 
 void TForm::FocusControl(HWND control, bool selectText) {
   ::SetFocus(control);
+  // A button takes the frame with the focus and tells nobody; the field
+  // reports its focus itself (EN_SETFOCUS).
+  if (ButtonOf(control)) SyncDefaultFrame();
   // An edit entered other than by a click shows its whole text selected, so
   // the first key typed replaces it.
   if (selectText && (::SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
@@ -334,7 +344,7 @@ bool TForm::PreTranslateMessage(MSG& msg) {
   }
   // Tab, arrows and mnemonics: the system's dialog manager.
   const bool handled = ::IsDialogMessageW(FHandle, &msg) != FALSE;
-  if (handled) SyncDefaultFrame();
+  if (handled && IsInputMessage(msg.message)) SyncDefaultFrame();
   return handled;
 }
 
@@ -381,15 +391,18 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!button) return 0;
       return MAKELRESULT(::GetDlgCtrlID(button->Handle()), DC_HASDEFID);
     }
-    case WM_SIZE:
+    case WM_SIZE: {
       LayoutControls();
+      const bool wasMinimised = FMinimised;
+      FMinimised = wParam == SIZE_MINIMIZED;
       // Restored from a minimised state while active, the window had no
       // focus, and its activation, which came while it was minimised, did
       // not give it one; no focus message is documented to come now.
-      if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && ::GetActiveWindow() == FHandle &&
+      if (wasMinimised && (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && ::GetActiveWindow() == FHandle &&
           !::IsChild(FHandle, ::GetFocus()))
         RestoreFocus();
       return 0;
+    }
     case WM_DPICHANGED: {
       ApplyDpi(LOWORD(wParam));
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);

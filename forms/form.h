@@ -110,5 +110,6 @@ private:
   std::vector<TControl*> FTabOrder;  // tab stops in tab order
   std::set<std::wstring> FBoundFields;
   HWND FLastFocus = nullptr;
+  bool FMinimised = false;  // as the last WM_SIZE left it
   TEnterGate FEnterGate;
 };

@@ -112,6 +112,34 @@ TEST(FormControls, BuiltFromTheLayout) {
   EXPECT_EQ(longText, form.ed_X->Text());
 }
 
+// The label is placed whenever the form is resized, and measures its caption
+// again only when the caption or the font is another.
+TEST(FormControls, LabelFitsEveryCaptionItIsGiven) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  const auto width = [&] {
+    const RECT r = ClientRectOf(form.l_X->Handle());
+    return r.right - r.left;
+  };
+  const int original = width();
+  form.l_X->SetCaption(L"A rather long caption here, and more words after it");
+  const int longer = width();
+  EXPECT_GT(longer, original);
+  // Resized, the form places the label anew at the width of its caption now.
+  RECT window{};
+  ::GetWindowRect(form.Handle(), &window);
+  ::SetWindowPos(form.Handle(), nullptr, 0, 0, window.right - window.left + 30, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(longer, width());
+  form.l_X->SetCaption(L"A rather long caption here");
+  EXPECT_EQ(original, width());
+  // Set behind the label's back, the caption is measured at the next placing.
+  ::SetWindowTextW(form.l_X->Handle(), L"Short");
+  ::SetWindowPos(form.Handle(), nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_LT(width(), original);
+}
+
 // Tab order comes from TabOrder, not from where a control is written: the
 // z-order, which the dialog manager tabs in, is rearranged when they differ.
 TEST(FormControls, TabOrderOutOfLayoutOrderRearrangesTheZOrder) {
@@ -228,6 +256,30 @@ TEST(FormDialogKeys, EnterAndEscClickTheRightButton) {
   EXPECT_FALSE(form.PreTranslateMessage(esc));
   EXPECT_EQ(3, form.CancelClicks);
   EXPECT_EQ(0, ::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0));
+  PumpMessages();
+}
+
+// A focus the form moves itself, as on its activation, carries the default
+// frame to a button without any message of the loop's to tell of it: a
+// button says nothing when it takes the focus.
+TEST(FormDialogKeys, FrameFollowsAFocusTheFormRestores) {
+  TProbeForm other(kTestLayout);
+  other.BindAll();
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  form.Show();
+  ASSERT_EQ(form.Handle(), ::GetActiveWindow());
+  // From button to button, as clicks would; the field's EN_KILLFOCUS frames
+  // the first, and no loop runs here to frame the second.
+  ::SetFocus(form.b_Ok->Handle());
+  ::SetFocus(form.b_Cancel->Handle());
+  ASSERT_FALSE(ShowsAsDefault(form.b_Cancel));
+  other.Show();
+  ASSERT_EQ(other.Handle(), ::GetActiveWindow());
+  ::SetActiveWindow(form.Handle());
+  ASSERT_EQ(form.b_Cancel->Handle(), ::GetFocus());
+  EXPECT_TRUE(ShowsAsDefault(form.b_Cancel));
+  EXPECT_FALSE(ShowsAsDefault(form.b_Ok));
   PumpMessages();
 }
 
@@ -460,7 +512,8 @@ TEST(FormShow, MinimisedAndActiveHoldsNoFocus) {
 // Restored or maximised while active with no focus in it, the window takes
 // the focus itself: its activation came while it was minimised and gave it
 // none, and no documented message brings one now. Wine happens to set the
-// focus on restoring, so the size message alone is sent here.
+// focus on restoring, so the size messages alone are sent here: minimised,
+// then the case's.
 TEST(FormShow, RestoredWhileActiveTakesTheFocus_Seam) {
   const struct {
     const char* name;
@@ -478,6 +531,7 @@ TEST(FormShow, RestoredWhileActiveTakesTheFocus_Seam) {
     form.Show();
     PumpMessages();
     ASSERT_EQ(form.Handle(), ::GetActiveWindow());
+    ::SendMessageW(form.Handle(), WM_SIZE, SIZE_MINIMIZED, 0);
     ::SetFocus(nullptr);
     ASSERT_EQ(nullptr, ::GetFocus());
     ::SendMessageW(form.Handle(), WM_SIZE, c.size, MAKELPARAM(300, 80));
