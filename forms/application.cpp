@@ -46,7 +46,11 @@ void TApplication::Run() {
   STARTUP_MARK("Show: first control focused");
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TForm* form = TForm::FromWindow(msg.hwnd);
+    // Nearly every message is the main form's or one of its controls'; its
+    // handle says so without asking for the window's property.
+    const HWND mainWindow = FMainForm->Handle();
+    const bool ofMainForm = mainWindow && msg.hwnd && ::GetAncestor(msg.hwnd, GA_ROOT) == mainWindow;
+    TForm* form = ofMainForm ? FMainForm : TForm::FromWindow(msg.hwnd);
     if (form && form->PreTranslateMessage(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);

@@ -2,7 +2,8 @@
 # Compares the built Varnel.exe with two floors, plain Win32 windows without
 # the C++ runtime that carry the same icon group and manifest declarations
 # (the project's own and a second one written apart from it): start-up,
-# private memory, peak working set, close time and file size; or, with
+# private memory, peak working set, close time and file size, then the
+# requests each sends the Wine server over a start; or, with
 # --trace first, breaks the start-up of the traced build (preset `trace`)
 # down step by step.
 # Runs inside with-wine.sh, which has the display, the prefix and a warmed
@@ -67,3 +68,6 @@ for exe in "${programs[@]}"; do arguments+=("$(windows_path "$exe")"); done
 echo "bench: load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 wine "$probe" "${mode[@]}" "${arguments[@]}" "${count[@]}" "$@"
 echo "bench: load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+# The same programs once more, counted by what they ask of the Wine server,
+# a figure that the machine's load does not move.
+if [ ${#mode[@]} -eq 0 ]; then bash "$root/scripts/server-requests.sh" "${programs[@]}"; fi
