@@ -2,7 +2,6 @@
 
 #include "dyn_api.h"
 #include "form.h"
-#include "input_message.h"
 #include "module_file_name.h"
 #include "show_state.h"
 #include "startup_trace.h"
@@ -54,9 +53,7 @@ void TApplication::Run() {
     if (form && form->PreTranslateMessage(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-    // Only input moves the focus behind the form's back; where the form moves
-    // it, it frames the button itself.
-    if (form && IsInputMessage(msg.message)) form->SyncDefaultFrame();
+    if (form) form->SyncDefaultFrame();
   }
 }
 

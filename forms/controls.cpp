@@ -54,11 +54,9 @@ void TLabel::SetCaption(const std::wstring& caption) {
   PlaceAt(FPlacedAt);
 }
 
-TBounds TLabel::Fitted(HFONT font, const std::wstring& caption, const TBounds& bounds) {
+TBounds TLabel::Fitted(HWND window, HFONT font, const std::wstring& caption, const TBounds& bounds) {
   if (!FMeasured || font != FMeasuredFont || caption != FMeasuredCaption) {
-    // A memory DC has the screen's metrics and, unlike a window's, costs no
-    // look-up of what of the window is visible.
-    const TMemoryDC dc;
+    const TWindowDC dc(window);
     if (!dc.Get()) return bounds;
     const HGDIOBJ old = ::SelectObject(dc.Get(), font);
     RECT extent{0, 0, 0, 0};
@@ -75,15 +73,15 @@ TBounds TLabel::Fitted(HFONT font, const std::wstring& caption, const TBounds& b
   return fitted;
 }
 
-TBounds TLabel::CreationBounds(HWND /*parent*/, HFONT font, const TBounds& bounds) {
+TBounds TLabel::CreationBounds(HWND parent, HFONT font, const TBounds& bounds) {
   FPlacedAt = bounds;
-  return Fitted(font, InitialText(), bounds);
+  return Fitted(parent, font, InitialText(), bounds);
 }
 
 void TLabel::PlaceAt(const TBounds& bounds) {
   FPlacedAt = bounds;
   const auto font = reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
-  TControl::PlaceAt(Fitted(font, WindowText(), bounds));
+  TControl::PlaceAt(Fitted(Handle(), font, WindowText(), bounds));
 }
 
 void TLabel::FontChanged(HFONT font) {

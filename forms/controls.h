@@ -79,10 +79,10 @@ protected:
   void FontChanged(HFONT font) override;
 
 private:
-  // Bounds with the caption's extent in font; the extent is measured again
-  // only for another caption or font, since the form places its label anew
-  // whenever it is resized.
-  TBounds Fitted(HFONT font, const std::wstring& caption, const TBounds& bounds);
+  // Bounds with the caption's extent in font, measured on window's device
+  // context, where the label paints; measured again only for another caption
+  // or font, since the form places its label anew whenever it is resized.
+  TBounds Fitted(HWND window, HFONT font, const std::wstring& caption, const TBounds& bounds);
 
   TBounds FPlacedAt;
   bool FMeasured = false;

@@ -6,7 +6,6 @@
 #include "application.h"
 #include "dpi.h"
 #include "dyn_api.h"
-#include "input_message.h"
 #include "resource_text.h"
 #include "show_state.h"
 #include "startup_trace.h"
@@ -274,8 +273,8 @@ void TForm::RestoreFocus() {
 
 void TForm::FocusControl(HWND control, bool selectText) {
   ::SetFocus(control);
-  // A button takes the frame with the focus and tells nobody; the field
-  // reports its focus itself (EN_SETFOCUS).
+  // A button takes the frame with the focus at once, not only after the
+  // loop's next message; the field reports its focus itself (EN_SETFOCUS).
   if (ButtonOf(control)) SyncDefaultFrame();
   // An edit entered other than by a click shows its whole text selected, so
   // the first key typed replaces it.
@@ -344,7 +343,7 @@ bool TForm::PreTranslateMessage(MSG& msg) {
   }
   // Tab, arrows and mnemonics: the system's dialog manager.
   const bool handled = ::IsDialogMessageW(FHandle, &msg) != FALSE;
-  if (handled && IsInputMessage(msg.message)) SyncDefaultFrame();
+  if (handled) SyncDefaultFrame();
   return handled;
 }
 
@@ -394,7 +393,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: {
       LayoutControls();
       const bool wasMinimised = FMinimised;
-      FMinimised = wParam == SIZE_MINIMIZED;
+      // SIZE_MAXSHOW and SIZE_MAXHIDE tell of other windows, not of this one.
+      if (wParam == SIZE_MINIMIZED) FMinimised = true;
+      if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) FMinimised = false;
       // Restored from a minimised state while active, the window had no
       // focus, and its activation, which came while it was minimised, did
       // not give it one; no focus message is documented to come now.

@@ -26,18 +26,3 @@ private:
   HWND FWindow;
   HDC FDC;
 };
-
-// A memory device context compatible with the screen, deleted with DeleteDC.
-class TMemoryDC {
-public:
-  TMemoryDC() : FDC(::CreateCompatibleDC(nullptr)) {}
-  ~TMemoryDC() {
-    if (FDC) ::DeleteDC(FDC);
-  }
-  TMemoryDC(const TMemoryDC&) = delete;
-  TMemoryDC& operator=(const TMemoryDC&) = delete;
-  HDC Get() const { return FDC; }
-
-private:
-  HDC FDC;
-};

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "application.h"
 #include "probe_form.h"
@@ -269,8 +270,8 @@ TEST(FormDialogKeys, FrameFollowsAFocusTheFormRestores) {
   form.BindAll();
   form.Show();
   ASSERT_EQ(form.Handle(), ::GetActiveWindow());
-  // From button to button, as clicks would; the field's EN_KILLFOCUS frames
-  // the first, and no loop runs here to frame the second.
+  // From button to button, as clicks would, with no loop running here to
+  // frame the second.
   ::SetFocus(form.b_Ok->Handle());
   ::SetFocus(form.b_Cancel->Handle());
   ASSERT_FALSE(ShowsAsDefault(form.b_Cancel));
@@ -517,12 +518,15 @@ TEST(FormShow, MinimisedAndActiveHoldsNoFocus) {
 TEST(FormShow, RestoredWhileActiveTakesTheFocus_Seam) {
   const struct {
     const char* name;
-    WPARAM size;
+    std::vector<WPARAM> sizes;  // after SIZE_MINIMIZED, the focus taken away
     bool focused;
   } cases[] = {
-      {"restored", SIZE_RESTORED, true},
-      {"maximised", SIZE_MAXIMIZED, true},
-      {"minimised", SIZE_MINIMIZED, false},
+      {"restored", {SIZE_RESTORED}, true},
+      {"maximised", {SIZE_MAXIMIZED}, true},
+      {"minimised", {SIZE_MINIMIZED}, false},
+      // Told of other windows meanwhile, it is still minimised.
+      {"restored after another window maximised", {SIZE_MAXHIDE, SIZE_RESTORED}, true},
+      {"restored after another window restored", {SIZE_MAXSHOW, SIZE_RESTORED}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -534,7 +538,7 @@ TEST(FormShow, RestoredWhileActiveTakesTheFocus_Seam) {
     ::SendMessageW(form.Handle(), WM_SIZE, SIZE_MINIMIZED, 0);
     ::SetFocus(nullptr);
     ASSERT_EQ(nullptr, ::GetFocus());
-    ::SendMessageW(form.Handle(), WM_SIZE, c.size, MAKELPARAM(300, 80));
+    for (const WPARAM size : c.sizes) ::SendMessageW(form.Handle(), WM_SIZE, size, MAKELPARAM(300, 80));
     EXPECT_EQ(c.focused ? form.ed_X->Handle() : nullptr, ::GetFocus());
     PumpMessages();
   }
