@@ -267,14 +267,20 @@ def tests(root, build, out):
                      "COST %d RESOURCE_GROUPS cpu:1)" % (cmake_quote(name), cost))
 
     order = {p: n for n, p in enumerate(ordered_files(units, took))}
+    highest = 1000
     for n, (path, entry) in enumerate(sorted(units, key=lambda u: order[u[0]])):
         unit = os.path.join(folder, "%03d" % n)
         write_unit(unit, path, entry)
         name = "lint_tidy:" + os.path.relpath(path, root)
         if sum(1 for p, _ in units if p == path) > 1:
             name += "@" + target_of(entry)
-        add(name, "tidy:" + unit, int(1000 + took.get(path, 100)))
-    add("lint_cppcheck", "cppcheck", 1000)
+        cost = int(1000 + took.get(path, 100))
+        highest = max(highest, cost)
+        add(name, "tidy:" + unit, cost)
+    # cppcheck before all: without its cache, in a new build folder, it takes
+    # as long as the slowest file's clang-tidy, and started last it would run
+    # on alone at the end.
+    add("lint_cppcheck", "cppcheck", highest + 1)
     add("lint_format", "format", 1000)
     add("lint_python", "python", 1000)
     write_lines(out, lines)

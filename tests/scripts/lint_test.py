@@ -124,6 +124,9 @@ with tempfile.TemporaryDirectory() as tmp:
     check("each a core of the cpu resource, the slowest file costed highest",
           [line.split("COST ")[1] for line in made if line.startswith("set_tests_properties")][:3],
           ["1009 RESOURCE_GROUPS cpu:1)", "1009 RESOURCE_GROUPS cpu:1)", "1004 RESOURCE_GROUPS cpu:1)"])
+    check("cppcheck costed above every clang-tidy test, the other tools below",
+          [line.split("COST ")[1] for line in made if line.startswith("set_tests_properties")][3:],
+          ["1010 RESOURCE_GROUPS cpu:1)", "1000 RESOURCE_GROUPS cpu:1)", "1000 RESOURCE_GROUPS cpu:1)"])
     unit = os.path.join(build, "lint-units", "001")
     with open(os.path.join(unit, "file")) as f, open(os.path.join(unit, "id")) as g:
         check("a unit's file and the name of its times, the same from run to run", (f.read(), g.read()),
