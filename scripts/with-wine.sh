@@ -75,13 +75,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# The build, in a process group of its own so that a cut-short run can end
-# all of it; its output goes where this script's goes.
+# The build, in a session of its own, so that a run cut short can end all of
+# its processes (a process group in this session would be stopped on its
+# first output to a terminal set to `tostop`); its output goes where this
+# script's goes.
 if [ -n "$meanwhile" ]; then
-  set -m
-  bash -c "$meanwhile" &
+  setsid bash -c "$meanwhile" &
   build_pid=$!
-  set +m
 fi
 
 # The displays, started together; each Xvfb names its number once it listens.
