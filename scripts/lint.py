@@ -20,6 +20,7 @@ import os
 import re
 import shlex
 import shutil
+import subprocess
 import sys
 
 SKIP_NAMES = {".git", "third_party", "external", "vendor"}
@@ -102,11 +103,34 @@ def headers_read(args, directory, root):
         with open(os.path.join(directory, output + ".d")) as f:
             text = f.read()
     except OSError:
-        return None
-    text = text.replace("\\\n", " ").replace("\\ ", "\0")
-    _, _, deps = text.partition(": ")
-    paths = (os.path.normpath(os.path.join(directory, d.replace("\0", " "))) for d in deps.split())
+        # Ninja reads the file into its own log and deletes it.
+        deps = ninja_dependencies(directory).get(os.path.normpath(output))
+        if deps is None:
+            return None
+    else:
+        text = text.replace("\\\n", " ").replace("\\ ", "\0")
+        deps = [d.replace("\0", " ") for d in text.partition(": ")[2].split()]
+    paths = (os.path.normpath(os.path.join(directory, d)) for d in deps)
     return frozenset(p for p in paths if p.startswith(root + os.sep))
+
+
+NINJA_DEPENDENCIES = {}
+
+
+def ninja_dependencies(directory):
+    """{object: the files it was compiled from} that Ninja recorded in a build
+    folder of its own; empty for any other folder, or before a build."""
+    if directory not in NINJA_DEPENDENCIES:
+        found, current = {}, None
+        if os.path.isfile(os.path.join(directory, "build.ninja")) and shutil.which("ninja"):
+            run = subprocess.run(["ninja", "-t", "deps"], cwd=directory, capture_output=True, text=True, check=False)
+            for line in run.stdout.splitlines() if run.returncode == 0 else []:
+                if line and not line[0].isspace():
+                    current = found.setdefault(os.path.normpath(line.split(": #deps", 1)[0]), [])
+                elif line.strip() and current is not None:
+                    current.append(line.strip())
+        NINJA_DEPENDENCIES[directory] = found
+    return NINJA_DEPENDENCIES[directory]
 
 
 def definitions_and_includes(args, directory, root):
