@@ -108,11 +108,11 @@ display_of() { cat "$state/display-$1"; }
 # before anything has run in it: a prefix names no path of its own (drive C:
 # is a relative link, Z: the root), and a copy takes a second and little of a
 # core, where wineboot takes fifteen and, once for each slot, most of a core
-# that the build beside it needs. A copy leaves out the file in which Wine's
-# server keeps a name of the prefix's own, so that each writes its own as the
-# server first starts, as in a prefix that wineboot made; what the copies then
-# share with the first are the machine's and the video card's GUIDs in the
-# registry. Missing prefixes beside an existing first, which tests may have
+# that the build beside it needs. A copy leaves out the file `wineserver`,
+# which Wine fills with a random name the first time it starts in a prefix,
+# so that each copy gets a name of its own at its first start, as a prefix
+# that wineboot made has; what the copies then share with the first are the
+# machine's and the video card's GUIDs in the registry. Missing prefixes beside an existing first, which tests may have
 # left values in, are made by wineboot, side by side: it waits mostly, so all
 # of them take as long as one.
 make_prefix() { # SLOT: wineboot makes the slot's prefix under its new name.
