@@ -16,8 +16,9 @@ configure: setup
 build: configure
 	cmake --build --preset $(PRESET) --parallel
 
-test: build
-	bash scripts/with-wine.sh ctest --preset $(PRESET)
+# The build runs while with-wine.sh makes the displays and the prefixes.
+test: configure
+	bash scripts/with-wine.sh --meanwhile 'cmake --build --preset $(PRESET) --parallel' ctest --preset $(PRESET)
 
 demo: build
 	bash scripts/with-wine.sh bash scripts/demo.sh
@@ -32,8 +33,8 @@ CHECKED_BUILD := build-checked
 .PHONY: test-checked
 test-checked: setup
 	@if [ ! -f $(CHECKED_BUILD)/CMakeCache.txt ]; then cmake --preset checked; fi
-	cmake --build --preset checked --parallel
-	VARNEL_BUILD_DIR=$(CURDIR)/$(CHECKED_BUILD) bash scripts/with-wine.sh ctest --preset checked
+	VARNEL_BUILD_DIR=$(CURDIR)/$(CHECKED_BUILD) bash scripts/with-wine.sh \
+	  --meanwhile 'cmake --build --preset checked --parallel' ctest --preset checked
 
 # Release tooling: start-up benchmark and its step-by-step breakdown, static
 # checks, the zip for users.

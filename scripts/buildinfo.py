@@ -82,8 +82,24 @@ def make_dependencies(path):
     return [w.replace("\\ ", " ").replace("$$", "$") for w in words if not w.endswith(":")]
 
 
+def ninja_dependencies(build):
+    """{object: the files it was compiled from}, as Ninja recorded them: it
+    reads each compiler's -MD file into its own log and deletes the file."""
+    out, _ = run(["ninja", "-t", "deps"], cwd=build)
+    found, current = {}, None
+    for line in out.splitlines():
+        if line and not line[0].isspace():
+            current = found.setdefault(line.split(": #deps", 1)[0], [])
+        elif line.strip() and current is not None:
+            current.append(line.strip())
+    return found
+
+
 def link_inputs(build):
-    """The link command of the target, and the dependency files of every object in it."""
+    """The link command of the target, its other libraries (-l), and the
+    files that each object in it was compiled from, by object."""
+    if os.path.isfile(os.path.join(build, "build.ninja")):
+        return ninja_link_inputs(build)
     target_dir = os.path.join(build, "CMakeFiles", f"{TARGET}.dir")
     try:
         with open(os.path.join(target_dir, "link.txt"), encoding="utf-8") as f:
@@ -113,7 +129,40 @@ def link_inputs(build):
     for path in depfiles:
         if not os.path.isfile(path):
             raise BuildInfoError(f"{path} is missing; build {TARGET} first")
-    return link, [a for a in libraries if a.startswith("-l")], sorted(depfiles)
+    read = {os.path.relpath(d, build)[:-len(".d")]: make_dependencies(d) for d in depfiles}
+    return link, [a for a in libraries if a.startswith("-l")], read
+
+
+def ninja_link_inputs(build):
+    """link_inputs of a Ninja build: the link command as Ninja runs it, with
+    the objects and libraries on it, and what Ninja recorded of each object."""
+    out, _ = run(["ninja", "-t", "commands", f"{TARGET}.exe"], cwd=build)
+    link = next((shlex.split(line) for line in reversed(out.splitlines()) if f" -o {TARGET}.exe" in line), None)
+    if link is None:
+        raise BuildInfoError(f"Ninja in {build} has no command that links {TARGET}.exe")
+    # Ninja's command is ": && LINK && :".
+    while link and link[0] in (":", "&&"):
+        link = link[1:]
+    while link and link[-1] in (":", "&&"):
+        link = link[:-1]
+    recorded = ninja_dependencies(build)
+    read = {}
+    for name in link:
+        if name.endswith(".obj"):
+            objects = [name]
+        elif name.endswith(".a") and not name.startswith("-") and not os.path.isabs(name):
+            folder, base = os.path.split(name)
+            objects_dir = os.path.join(folder, "CMakeFiles", re.sub(r"^lib|\.a$", "", base) + ".dir", "")
+            objects = [o for o in recorded if o.startswith(objects_dir) and o.endswith(".obj")]
+            if not objects:
+                raise BuildInfoError(f"Ninja recorded no objects of {name} in {objects_dir}")
+        else:
+            continue
+        for o in objects:
+            if o not in recorded:
+                raise BuildInfoError(f"Ninja recorded nothing for {o}; build {TARGET} first")
+            read[o] = recorded[o]
+    return link, [a for a in link if a.startswith("-l")], read
 
 
 def driver_command(link, compiler):
@@ -195,7 +244,7 @@ def resource_preprocessor(windres):
 def used_files(root, build, cache):
     """(what it is, path) of every file outside the tree that shapes the zip's bytes."""
     cxx = compiler_settings(build, "CXX")
-    link, rsp_libraries, depfiles = link_inputs(build)
+    link, rsp_libraries, read = link_inputs(build)
     # The target compiles and links through the same launcher, if it has one.
     driver = driver_command(link, cxx["CMAKE_CXX_COMPILER"])
     files = [("C++ compiler", real_driver(driver))]
@@ -204,7 +253,7 @@ def used_files(root, build, cache):
     out, _ = run([*driver, "-print-prog-name=as"])
     files.append(("assembler", on_path(out.strip())))
 
-    if any(path.endswith(".c.obj.d") for path in depfiles):
+    if any(name.endswith(".c.obj") for name in read):
         c = compiler_settings(build, "C")
         files.append(("C compiler", c["CMAKE_C_COMPILER"]))
         out, _ = run([c["CMAKE_C_COMPILER"], "-print-prog-name=cc1"])
@@ -220,8 +269,8 @@ def used_files(root, build, cache):
 
     ours = tuple(os.path.join(os.path.realpath(d), "") for d in (root, build))
     headers = set()
-    for depfile in depfiles:
-        for path in make_dependencies(depfile):
+    for name in sorted(read):
+        for path in read[name]:
             if os.path.isabs(path) and not os.path.realpath(path).startswith(ours):
                 headers.add(os.path.normpath(path))
     files += [("headers", path) for path in sorted(headers)]

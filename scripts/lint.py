@@ -20,6 +20,7 @@ import os
 import re
 import shlex
 import shutil
+import subprocess
 import sys
 
 SKIP_NAMES = {".git", "third_party", "external", "vendor"}
@@ -102,11 +103,34 @@ def headers_read(args, directory, root):
         with open(os.path.join(directory, output + ".d")) as f:
             text = f.read()
     except OSError:
-        return None
-    text = text.replace("\\\n", " ").replace("\\ ", "\0")
-    _, _, deps = text.partition(": ")
-    paths = (os.path.normpath(os.path.join(directory, d.replace("\0", " "))) for d in deps.split())
+        # Ninja reads the file into its own log and deletes it.
+        deps = ninja_dependencies(directory).get(os.path.normpath(output))
+        if deps is None:
+            return None
+    else:
+        text = text.replace("\\\n", " ").replace("\\ ", "\0")
+        deps = [d.replace("\0", " ") for d in text.partition(": ")[2].split()]
+    paths = (os.path.normpath(os.path.join(directory, d)) for d in deps)
     return frozenset(p for p in paths if p.startswith(root + os.sep))
+
+
+NINJA_DEPENDENCIES = {}
+
+
+def ninja_dependencies(directory):
+    """{object: the files it was compiled from} that Ninja recorded in a build
+    folder of its own; empty for any other folder, or before a build."""
+    if directory not in NINJA_DEPENDENCIES:
+        found, current = {}, None
+        if os.path.isfile(os.path.join(directory, "build.ninja")) and shutil.which("ninja"):
+            run = subprocess.run(["ninja", "-t", "deps"], cwd=directory, capture_output=True, text=True, check=False)
+            for line in run.stdout.splitlines() if run.returncode == 0 else []:
+                if line and not line[0].isspace():
+                    current = found.setdefault(os.path.normpath(line.split(": #deps", 1)[0]), [])
+                elif line.strip() and current is not None:
+                    current.append(line.strip())
+        NINJA_DEPENDENCIES[directory] = found
+    return NINJA_DEPENDENCIES[directory]
 
 
 def definitions_and_includes(args, directory, root):
@@ -267,14 +291,20 @@ def tests(root, build, out):
                      "COST %d RESOURCE_GROUPS cpu:1)" % (cmake_quote(name), cost))
 
     order = {p: n for n, p in enumerate(ordered_files(units, took))}
+    highest = 1000
     for n, (path, entry) in enumerate(sorted(units, key=lambda u: order[u[0]])):
         unit = os.path.join(folder, "%03d" % n)
         write_unit(unit, path, entry)
         name = "lint_tidy:" + os.path.relpath(path, root)
         if sum(1 for p, _ in units if p == path) > 1:
             name += "@" + target_of(entry)
-        add(name, "tidy:" + unit, int(1000 + took.get(path, 100)))
-    add("lint_cppcheck", "cppcheck", 1000)
+        cost = int(1000 + took.get(path, 100))
+        highest = max(highest, cost)
+        add(name, "tidy:" + unit, cost)
+    # cppcheck before all: without its cache, in a new build folder, it takes
+    # as long as the slowest file's clang-tidy, and started last it would run
+    # on alone at the end.
+    add("lint_cppcheck", "cppcheck", highest + 1)
     add("lint_format", "format", 1000)
     add("lint_python", "python", 1000)
     write_lines(out, lines)

@@ -63,7 +63,9 @@ status=0
 # itself because the GCC version folder is named "12-posix". GCC's own
 # include and include-fixed folders are left out: clang brings its own.
 if runs tidy; then
-  compiler=$(python3 -c 'import json,shlex,sys; e=json.load(open(sys.argv[1]))[0]; print((e.get("arguments") or shlex.split(e["command"]))[0])' \
+  # The C++ compiler is that of the first C++ unit in the database: the first
+  # entry may be a resource script's, which windres compiles.
+  compiler=$(python3 -c 'import json,shlex,sys; e=next(e for e in json.load(open(sys.argv[1])) if e["file"].endswith((".cpp", ".cc"))); print((e.get("arguments") or shlex.split(e["command"]))[0])' \
     "$build/compile_commands.json")
   # The header filter is a regular expression: the root path with its special
   # characters escaped.

@@ -9,9 +9,15 @@
 # tests run side by side and no two share a focus, a keyboard state or a
 # wineserver. Any other command gets one slot. VARNEL_WINE_SLOTS sets the
 # number; with DISPLAY set there is one, as there is only the one display.
+#   scripts/with-wine.sh [--meanwhile 'BUILD COMMAND'] COMMAND [ARGUMENTS...]
+# --meanwhile runs the build command (by bash -c) while the displays and the
+# prefixes are made, which need nothing from the build, and COMMAND only once
+# all of them are ready; if the build fails, so does the run, with its status.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+meanwhile=
+if [ "${1:-}" = --meanwhile ]; then meanwhile=${2:?with-wine: --meanwhile needs a command}; shift 2; fi
 is_ctest=false
 case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
 # The build folder: VARNEL_BUILD_DIR, else the one that ctest is told to run
@@ -42,8 +48,11 @@ prefix_of() { if [ "$1" -eq 0 ]; then echo "$WINEPREFIX"; else echo "$WINEPREFIX
 
 state=$(mktemp -d)
 xvfb_pids=()
+build_pid=
 cleanup() {
   local i p stopping=()
+  # A build still running when the run is cut short ends first.
+  if [ -n "$build_pid" ]; then kill -- "-$build_pid" >/dev/null 2>&1 || true; wait "$build_pid" 2>/dev/null || true; fi
   # Each server and the processes of its prefix are gone when this returns,
   # those of a prefix still being made too.
   for ((i = 0; i < slots; i++)); do
@@ -66,6 +75,15 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# The build, in a session of its own, so that a run cut short can end all of
+# its processes (a process group in this session would be stopped on its
+# first output to a terminal set to `tostop`); its output goes where this
+# script's goes.
+if [ -n "$meanwhile" ]; then
+  setsid bash -c "$meanwhile" &
+  build_pid=$!
+fi
+
 # The displays, started together; each Xvfb names its number once it listens.
 for ((i = 0; i < slots; i++)); do
   if [ -n "${DISPLAY:-}" ]; then
@@ -84,26 +102,60 @@ for ((i = 0; i < slots; i++)); do
 done
 display_of() { cat "$state/display-$1"; }
 
-# The prefixes that are missing, made side by side. wineboot waits mostly,
-# so all of them take as long as one. Each is made under another name and
-# renamed when complete, so a run cut short leaves none half made.
-made=()
-for ((i = 0; i < slots; i++)); do
-  p=$(prefix_of "$i")
-  [ -f "$p/system.reg" ] && continue
+# The prefixes that are missing. Each is made under another name and renamed
+# when complete, so a run cut short leaves none half made. When the first is
+# missing too, wineboot makes it alone and the others are copies of it, taken
+# before anything has run in it: a prefix names no path of its own (drive C:
+# is a relative link, Z: the root), and a copy takes a second and little of a
+# core, where wineboot takes fifteen and, once for each slot, most of a core
+# that the build beside it needs. A copy leaves out the file `wineserver`,
+# which Wine fills with a random name the first time it starts in a prefix,
+# so that each copy gets a name of its own at its first start, as a prefix
+# that wineboot made has; what the copies then share with the first are the
+# machine's and the video card's GUIDs in the registry. Missing prefixes beside an existing first, which tests may have
+# left values in, are made by wineboot, side by side: it waits mostly, so all
+# of them take as long as one.
+make_prefix() { # SLOT: wineboot makes the slot's prefix under its new name.
+  local p
+  p=$(prefix_of "$1")
   echo "with-wine: creating the Wine prefix $p (once)"
   rm -rf "$p.new"
   mkdir -p "$p.new"
   (
     export WINEPREFIX=$p.new DISPLAY
-    DISPLAY=$(display_of "$i")
+    DISPLAY=$(display_of "$1")
     wineboot -i >/dev/null 2>&1
     wineserver -w
-  ) &
+  ) || { echo "with-wine: could not create $p" >&2; return 1; }
+}
+first=$(prefix_of 0)
+copied=()
+if [ ! -f "$first/system.reg" ]; then
+  make_prefix 0
+  for ((i = 1; i < slots; i++)); do
+    p=$(prefix_of "$i")
+    [ -f "$p/system.reg" ] && continue
+    echo "with-wine: creating the Wine prefix $p as a copy of the first (once)"
+    rm -rf "$p" "$p.new"
+    cp -a "$first.new" "$p.new" &
+    copied+=("$!:$p")
+  done
+  for entry in "${copied[@]}"; do
+    wait "${entry%%:*}" || { echo "with-wine: could not copy the first prefix to ${entry#*:}" >&2; exit 1; }
+    rm -f "${entry#*:}.new/wineserver"
+  done
+  for entry in "${copied[@]}"; do mv "${entry#*:}.new" "${entry#*:}"; done
+  mv "$first.new" "$first"
+fi
+made=()
+for ((i = 1; i < slots; i++)); do
+  p=$(prefix_of "$i")
+  [ -f "$p/system.reg" ] && continue
+  make_prefix "$i" &
   made+=("$!:$p")
 done
 for entry in "${made[@]}"; do
-  wait "${entry%%:*}" || { echo "with-wine: could not create ${entry#*:}" >&2; exit 1; }
+  wait "${entry%%:*}" || exit 1
   mv "${entry#*:}.new" "${entry#*:}"
 done
 
@@ -129,6 +181,14 @@ for ((i = 0; i < slots; i++)); do
   warm+=($!)
 done
 for p in "${warm[@]}"; do wait "$p"; done
+
+# The build, waited for once the slots are ready.
+if [ -n "$build_pid" ]; then
+  build_status=0
+  wait "$build_pid" || build_status=$?
+  build_pid=
+  [ "$build_status" -eq 0 ] || exit "$build_status"
+fi
 
 # What scripts/wine-in-slot.sh and CTest's resource allocation read.
 ids=()

@@ -88,6 +88,21 @@ with tempfile.TemporaryDirectory() as tmp:
     write(os.path.join(build, "compile_commands.json"), json.dumps(alike))
     check("compiled alike through other include paths, the same headers of ours found: analysed once",
           [e["directory"] for _, e in lint.split(root, build)[0]], [build + "/b", build + "/other"])
+    # The same from Ninja's log, which keeps the dependency files in place of
+    # them: a stand-in ninja prints each folder's record as `ninja -t deps` does.
+    bin_dir = os.path.join(tmp, "bin")
+    write(os.path.join(bin_dir, "ninja"), '#!/bin/sh\n[ "$*" = "-t deps" ] && cat ninja-deps\n')
+    os.chmod(os.path.join(bin_dir, "ninja"), 0o755)
+    os.environ["PATH"] = bin_dir + os.pathsep + os.environ["PATH"]
+    for entry in alike:
+        with open(os.path.join(entry["directory"], "b.o.d")) as f:
+            deps = f.read().split(": ", 1)[1].replace("\\\n", " ").split()
+        os.remove(os.path.join(entry["directory"], "b.o.d"))
+        write(os.path.join(entry["directory"], "build.ninja"))
+        write(os.path.join(entry["directory"], "ninja-deps"),
+              "b.o: #deps %d, deps mtime 1 (VALID)\n" % len(deps) + "".join("    %s\n" % d for d in deps) + "\n")
+    check("the same, with the headers from Ninja's log", [e["directory"] for _, e in lint.split(root, build)[0]],
+          [build + "/b", build + "/other"])
     write(os.path.join(build, "compile_commands.json"), json.dumps(database))
 
     write(os.path.join(build, "lint-times", "one"), "2.50 %s/a.cpp\n9.00 %s/a.cpp\n" % (root, root))
@@ -124,6 +139,9 @@ with tempfile.TemporaryDirectory() as tmp:
     check("each a core of the cpu resource, the slowest file costed highest",
           [line.split("COST ")[1] for line in made if line.startswith("set_tests_properties")][:3],
           ["1009 RESOURCE_GROUPS cpu:1)", "1009 RESOURCE_GROUPS cpu:1)", "1004 RESOURCE_GROUPS cpu:1)"])
+    check("cppcheck costed above every clang-tidy test, the other tools below",
+          [line.split("COST ")[1] for line in made if line.startswith("set_tests_properties")][3:],
+          ["1010 RESOURCE_GROUPS cpu:1)", "1000 RESOURCE_GROUPS cpu:1)", "1000 RESOURCE_GROUPS cpu:1)"])
     unit = os.path.join(build, "lint-units", "001")
     with open(os.path.join(unit, "file")) as f, open(os.path.join(unit, "id")) as g:
         check("a unit's file and the name of its times, the same from run to run", (f.read(), g.read()),
