@@ -112,9 +112,9 @@ display_of() { cat "$state/display-$1"; }
 # which Wine fills with a random name the first time it starts in a prefix,
 # so that each copy gets a name of its own at its first start, as a prefix
 # that wineboot made has; what the copies then share with the first are the
-# machine's and the video card's GUIDs in the registry. Missing prefixes beside an existing first, which tests may have
-# left values in, are made by wineboot, side by side: it waits mostly, so all
-# of them take as long as one.
+# machine's and the video card's GUIDs in the registry. Missing prefixes
+# beside an existing first, which tests may have left values in, are made by
+# wineboot, side by side: it waits mostly, so all of them take as long as one.
 make_prefix() { # SLOT: wineboot makes the slot's prefix under its new name.
   local p
   p=$(prefix_of "$1")
