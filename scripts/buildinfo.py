@@ -25,6 +25,9 @@ import tempfile
 import zipfile
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ninja_deps  # noqa: E402
+
 TARGET = "Varnel"
 
 
@@ -82,19 +85,6 @@ def make_dependencies(path):
     return [w.replace("\\ ", " ").replace("$$", "$") for w in words if not w.endswith(":")]
 
 
-def ninja_dependencies(build):
-    """{object: the files it was compiled from}, as Ninja recorded them: it
-    reads each compiler's -MD file into its own log and deletes the file."""
-    out, _ = run(["ninja", "-t", "deps"], cwd=build)
-    found, current = {}, None
-    for line in out.splitlines():
-        if line and not line[0].isspace():
-            current = found.setdefault(line.split(": #deps", 1)[0], [])
-        elif line.strip() and current is not None:
-            current.append(line.strip())
-    return found
-
-
 def link_inputs(build):
     """The link command of the target, its other libraries (-l), and the
     files that each object in it was compiled from, by object."""
@@ -145,7 +135,7 @@ def ninja_link_inputs(build):
         link = link[1:]
     while link and link[-1] in (":", "&&"):
         link = link[:-1]
-    recorded = ninja_dependencies(build)
+    recorded = ninja_deps.parse(run(["ninja", "-t", "deps"], cwd=build)[0])
     read = {}
     for name in link:
         if name.endswith(".obj"):

@@ -23,6 +23,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ninja_deps  # noqa: E402
+
 SKIP_NAMES = {".git", "third_party", "external", "vendor"}
 
 
@@ -121,14 +124,11 @@ def ninja_dependencies(directory):
     """{object: the files it was compiled from} that Ninja recorded in a build
     folder of its own; empty for any other folder, or before a build."""
     if directory not in NINJA_DEPENDENCIES:
-        found, current = {}, None
+        found = {}
         if os.path.isfile(os.path.join(directory, "build.ninja")) and shutil.which("ninja"):
             run = subprocess.run(["ninja", "-t", "deps"], cwd=directory, capture_output=True, text=True, check=False)
-            for line in run.stdout.splitlines() if run.returncode == 0 else []:
-                if line and not line[0].isspace():
-                    current = found.setdefault(os.path.normpath(line.split(": #deps", 1)[0]), [])
-                elif line.strip() and current is not None:
-                    current.append(line.strip())
+            if run.returncode == 0:
+                found = ninja_deps.parse(run.stdout)
         NINJA_DEPENDENCIES[directory] = found
     return NINJA_DEPENDENCIES[directory]
 
