@@ -3,22 +3,10 @@
 #include <windows.h>
 
 #include "extended_path.h"
+#include "path_call.h"
 
 std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring& extendedPath) {
-  // Asked with too small a buffer it answers the size it needs, terminator
-  // included; the answer can grow if a folder is renamed in between.
-  DWORD size = ::GetShortPathNameW(extendedPath.c_str(), nullptr, 0);
-  for (int attempt = 0; attempt < 3 && size != 0; ++attempt) {
-    std::wstring buffer(size, L'\0');
-    const DWORD written = ::GetShortPathNameW(extendedPath.c_str(), buffer.data(), size);
-    if (written == 0) return std::nullopt;
-    if (written < size) {
-      buffer.resize(written);
-      return buffer;
-    }
-    size = written;
-  }
-  return std::nullopt;
+  return PathFromCall(::GetShortPathNameW, extendedPath);
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
