@@ -375,6 +375,20 @@ bool TVarnelRig::StartThrough(const std::wstring& commandLine) {
   return sync.RestPointer();
 }
 
+bool TVarnelRig::StartByWineLoader(const std::wstring& exePath, const std::wstring& params) {
+  if (!RunningUnderWine()) {
+    ADD_FAILURE() << "Wine's loader is there only under Wine";
+    return false;
+  }
+  if (params.find_first_of(L"\"'\\$`") != std::wstring::npos || exePath.find(L'\'') != std::wstring::npos) {
+    ADD_FAILURE() << "cannot hand " << testing::PrintToString(exePath + L" " + params) << " through the shell";
+    return false;
+  }
+  // Wine splits the line as Windows does, so the backslashes stay as they
+  // are; the shell's single quotes keep them so too.
+  return StartThrough(L"/bin/sh -c \"exec wine '" + exePath + L"' " + params + L"\"");
+}
+
 bool TVarnelRig::StartQuoted(const std::wstring& params) { return Start(L"\"" + FExePath + L"\" " + params); }
 
 bool TVarnelRig::BringToFront(size_t i) {

@@ -104,6 +104,13 @@ public:
   // of the process that runs Varnel's exe. No focus-in is waited for, so no
   // keys may go to the window before BringToFront.
   [[nodiscard]] bool StartThrough(const std::wstring& commandLine);
+  // Under Wine: has Wine's loader start the exe from the host side by this
+  // path, as "wine PATH PARAMS" typed at a shell does (through /bin/sh,
+  // which Wine starts as a host program). Only that way does Wine report the
+  // own path in the short form it was started by; its CreateProcessW
+  // reports the long one. params hold no quotes, backslashes, "$" or "`".
+  // Found and waited for as StartThrough does.
+  [[nodiscard]] bool StartByWineLoader(const std::wstring& exePath, const std::wstring& params);
 
   TInstance& Instance(size_t i = 0) { return *FInstances.at(i); }
   HWND Window(size_t i = 0) { return Instance(i).Window; }
