@@ -61,10 +61,7 @@ TEST(ShortOwnPath, TargetIsNamedAndStartedByItsLongName) {
     const TSplitCommandLine split = SplitProgramToken(records[0].CommandLine);
     EXPECT_EQ(rig.TargetPath(), split.Program) << "handed on by its long name";
     EXPECT_EQ(L" " + field, split.Rest);
-    ASSERT_TRUE(rig.Answers());
-    ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
-    ASSERT_TRUE(rig.WaitForExit());
-    EXPECT_EQ(0u, rig.ExitCode());
+    EXPECT_TRUE(rig.ExitsByItsButton());
   }
 }
 

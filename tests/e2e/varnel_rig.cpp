@@ -389,6 +389,20 @@ bool TVarnelRig::StartByWineLoader(const std::wstring& exePath, const std::wstri
   return StartThrough(L"/bin/sh -c \"exec wine '" + exePath + L"' " + params + L"\"");
 }
 
+bool TVarnelRig::ExitsByItsButton(size_t i) {
+  if (!Answers(i)) {
+    ADD_FAILURE() << DescribeWindow(Window(i)) << " no longer answers";
+    return false;
+  }
+  ::PostMessageW(Control(kExitId, i), BM_CLICK, 0, 0);
+  if (!WaitForExit(i)) {
+    ADD_FAILURE() << "still running " << kPatience.count() << " ms after Exit";
+    return false;
+  }
+  EXPECT_EQ(0u, ExitCode(i));
+  return ExitCode(i) == 0;
+}
+
 bool TVarnelRig::StartQuoted(const std::wstring& params) { return Start(L"\"" + FExePath + L"\" " + params); }
 
 bool TVarnelRig::BringToFront(size_t i) {

@@ -152,6 +152,10 @@ public:
   HWND FocusedControl(size_t i = 0);
   bool WaitForFocus(HWND control, size_t i = 0);
 
+  // The usual end of a case: the window still answers, Exit is clicked (by
+  // the message a click sends), and the process ends with code 0. Records a
+  // failure and returns false where one of these does not hold.
+  [[nodiscard]] bool ExitsByItsButton(size_t i = 0);
   // Waits until the process has ended; false when it is still running.
   bool WaitForExit(size_t i = 0, std::chrono::milliseconds patience = kPatience);
   DWORD ExitCode(size_t i = 0);
