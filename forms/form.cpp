@@ -271,8 +271,10 @@ void TForm::RestoreFocus() {
     FocusFirstControl();
 }
 
+void TForm::TakeFocus(HWND control) { ::SetFocus(control); }
+
 void TForm::FocusControl(HWND control, bool selectText) {
-  ::SetFocus(control);
+  TakeFocus(control);
   // A button takes the frame with the focus at once, not only after the
   // loop's next message; the field reports its focus itself (EN_SETFOCUS).
   if (ButtonOf(control)) SyncDefaultFrame();
@@ -425,7 +427,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_EXITMENULOOP:
     case WM_EXITSIZEMOVE: FEnterGate.LoopEnded(EnterDownNow()); return 0;
-    case WM_SETFOCUS: RestoreFocus(); return 0;
+    case WM_SETFOCUS:
+      // A minimised window has no control with the focus: keys typed at it
+      // would edit the field unseen, while no button takes them.
+      if (!::IsIconic(FHandle)) RestoreFocus();
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       const HDC dc = reinterpret_cast<HDC>(wParam);

@@ -70,6 +70,10 @@ protected:
   // form-layer tests answer here for a keyboard they never press: keys sent
   // to the system go to whatever window is in front.
   virtual bool EnterDownNow() const;
+  // Gives a control the keyboard focus (SetFocus). The form-layer tests
+  // watch here for a focus asked for while the window is minimised: Wine
+  // refuses that of itself, which Windows does not promise.
+  virtual void TakeFocus(HWND control);
 
   template <typename T>
   T* Field(const wchar_t* name) {

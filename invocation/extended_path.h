@@ -46,6 +46,12 @@ bool IsDevicePath(const std::wstring& path);
 // keeps.
 bool PlainFormKeepsItsNames(const std::wstring& path);
 
+// PlainFormKeepsItsNames without the device names: whether normalisation
+// leaves every name as it is written. A last name such as "CON.x" passes:
+// the plain form opens the device on Windows 10 and earlier, the file on
+// Windows 11, and a "\\.\" path, normalised alike, reads it as a file's.
+bool NormalisationKeepsItsNames(const std::wstring& path);
+
 // Whether the plain form's last name is a reserved device name, so that the
 // plain form opens the device: the one way in which the plain form of a
 // "\\.\" path, normalised as that path is, names something else.

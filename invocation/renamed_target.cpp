@@ -31,7 +31,12 @@ TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath, IFileProbe& probe) 
   return target;
 }
 
+TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath, IFileProbe& probe, ILongPathLookup& lookup) {
+  return GetRenamedTarget(LongOwnPath(OwnPath, lookup), probe);
+}
+
 TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath) {
   TSystemFileProbe probe;
-  return GetRenamedTarget(OwnPath, probe);
+  TSystemLongPathLookup lookup;
+  return GetRenamedTarget(OwnPath, probe, lookup);
 }

@@ -510,6 +510,34 @@ TEST(FormShow, MinimisedAndActiveHoldsNoFocus) {
   PumpMessages();
 }
 
+// The focus message the frame gets while minimised gives no control the
+// focus. Wine puts the focus on a minimised frame, and Windows may as well;
+// a control of it would then take keys that edit the field unseen. Wine
+// refuses SetFocus for a control of a minimised window, so the form's own
+// request is watched, and the message sent as the system would send it.
+TEST(FormShow, FocusMessageWhileMinimisedFocusesNoControl_Seam) {
+  const struct {
+    const char* name;
+    int show;
+    bool focusesTheField;
+  } cases[] = {
+      {"normal: the first control", SW_SHOWNORMAL, true},
+      {"minimised and active: none", SW_SHOWMINIMIZED, false},
+      {"minimised, not active: none", SW_SHOWMINNOACTIVE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProbeForm form(kTestLayout);
+    form.BindAll();
+    form.Show(c.show);
+    PumpMessages();
+    form.FocusAsked.clear();
+    ::SendMessageW(form.Handle(), WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(c.focusesTheField ? std::vector<HWND>{form.ed_X->Handle()} : std::vector<HWND>{}, form.FocusAsked);
+    PumpMessages();
+  }
+}
+
 // Restored or maximised while active with no focus in it, the window takes
 // the focus itself: its activation came while it was minimised and gave it
 // none, and no documented message brings one now. Wine happens to set the

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "form.h"
 
@@ -47,6 +48,13 @@ public:
   // What the form reads as Enter's state at this moment.
   bool EnterDown = false;
   bool EnterDownNow() const override { return EnterDown; }
+
+  // Every control the form gave the focus to, whether the system took it or not.
+  std::vector<HWND> FocusAsked;
+  void TakeFocus(HWND control) override {
+    FocusAsked.push_back(control);
+    TForm::TakeFocus(control);
+  }
 
   TLabel* l_X = nullptr;
   TEdit* ed_X = nullptr;

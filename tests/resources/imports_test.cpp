@@ -47,6 +47,7 @@ struct TAllowed {
 const TAllowed kAllowed[] = {
     {"kernel32.dll", "AddVectoredExceptionHandler", kXp},
     {"kernel32.dll", "CloseHandle", kXp},
+    {"kernel32.dll", "CompareStringOrdinal", kVista},
     {"kernel32.dll", "CompareStringW", kXp},
     {"kernel32.dll", "CreateEventA", kXp},
     {"kernel32.dll", "CreateFileW", kXp},
@@ -68,6 +69,7 @@ const TAllowed kAllowed[] = {
     {"kernel32.dll", "GetFileAttributesW", kXp},
     {"kernel32.dll", "GetHandleInformation", kXp},
     {"kernel32.dll", "GetLastError", kXp},
+    {"kernel32.dll", "GetLongPathNameW", kXp},
     {"kernel32.dll", "GetModuleFileNameW", kXp},
     {"kernel32.dll", "GetModuleHandleA", kXp},
     {"kernel32.dll", "GetModuleHandleW", kXp},
