@@ -121,6 +121,7 @@ make_prefix() { # SLOT: wineboot makes the slot's prefix under its new name.
   echo "with-wine: creating the Wine prefix $p (once)"
   rm -rf "$p.new"
   mkdir -p "$p.new"
+  # shellcheck disable=SC2030 # the slot's prefix and display for this subshell alone
   (
     export WINEPREFIX=$p.new DISPLAY
     DISPLAY=$(display_of "$1")
@@ -167,6 +168,7 @@ done
 # every hide, so each program that closes a window would take 2 s longer.
 warm=()
 for ((i = 0; i < slots; i++)); do
+  # shellcheck disable=SC2031 # each slot's own, set again here for this subshell alone
   (
     export WINEPREFIX DISPLAY
     WINEPREFIX=$(prefix_of "$i")
