@@ -20,13 +20,11 @@ meanwhile=
 if [ "${1:-}" = --meanwhile ]; then meanwhile=${2:?with-wine: --meanwhile needs a command}; shift 2; fi
 is_ctest=false
 case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
-# The build folder: VARNEL_BUILD_DIR, else the one that ctest is told to run
-# in (--test-dir, or its preset's), else build/.
-build=${VARNEL_BUILD_DIR:-}
-if [ -z "$build" ] && $is_ctest; then build=$(python3 "$root/scripts/ctest_build_dir.py" "$root" "$@" || true); fi
-build=${build:-$root/build}
+# The build folder, which holds the prefixes: VARNEL_BUILD_DIR, else build/.
+build=${VARNEL_BUILD_DIR:-$root/build}
 
 # Wine's settings: scripts/wine.env.
+# shellcheck source=wine-settings.sh
 source "$root/scripts/wine-settings.sh"
 wine_settings "$build"
 
