@@ -54,8 +54,8 @@ bench-trace: setup
 lint: configure
 	ctest --test-dir $(BUILD)/tests/lint --output-on-failure --parallel $$(nproc)
 
-dist: build
-	bash scripts/dist.sh
+dist: configure
+	cmake --build --preset $(PRESET) --target dist
 
 # Two builds of the program and the zip in two fresh folders, compared byte
 # for byte; it builds from copies of the tree, so build/ is left alone.
