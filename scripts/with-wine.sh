@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Runs a command with Wine ready, in one or more slots. A slot is a display
-# (its own Xvfb when DISPLAY is unset), a private 32-bit prefix inside the
-# build folder and a persistent, warmed-up wineserver for it. Everything it
-# started is stopped when it returns, also on failure or Ctrl-C.
-#
-# A CTest run gets one slot per core (at most 8), and CTest hands each test
-# a slot of its own (RESOURCE_GROUPS wine:1, scripts/wine-in-slot.sh), so the
-# tests run side by side and no two share a focus, a keyboard state or a
-# wineserver. Any other command gets one slot. VARNEL_WINE_SLOTS sets the
-# number; with DISPLAY set there is one, as there is only the one display.
+# Runs a command with Wine ready, in one or more slots: what a slot is, and
+# how CTest hands them to the tests, ARCHITECTURE.md says ("How the tests
+# run"). Everything it started is stopped when it returns, also on failure
+# or Ctrl-C. A CTest run gets one slot per core (at most 8), any other
+# command one; VARNEL_WINE_SLOTS sets the number; with DISPLAY set there is
+# one, as there is only the one display. The build folder, which holds the
+# prefixes, is VARNEL_BUILD_DIR, else build/.
 #   scripts/with-wine.sh [--meanwhile 'BUILD COMMAND'] COMMAND [ARGUMENTS...]
 # --meanwhile runs the build command (by bash -c) while the displays and the
 # prefixes are made, which need nothing from the build, and COMMAND only once
@@ -20,7 +17,6 @@ meanwhile=
 if [ "${1:-}" = --meanwhile ]; then meanwhile=${2:?with-wine: --meanwhile needs a command}; shift 2; fi
 is_ctest=false
 case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
-# The build folder, which holds the prefixes: VARNEL_BUILD_DIR, else build/.
 build=${VARNEL_BUILD_DIR:-$root/build}
 
 # Wine's settings: scripts/wine.env.
