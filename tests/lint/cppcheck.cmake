@@ -20,7 +20,10 @@ foreach(path IN LISTS written)
   list(SUBLIST lines ${at} -1 files)
   set(options)
   foreach(definition IN LISTS definitions)
-    list(APPEND options "-D${definition}")
+    # A build type whose flags define nothing leaves an empty line.
+    if(NOT definition STREQUAL "")
+      list(APPEND options "-D${definition}")
+    endif()
   endforeach()
   # Our own folders only: cppcheck's library files describe the others' APIs.
   foreach(folder IN LISTS folders)
