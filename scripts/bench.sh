@@ -59,10 +59,7 @@ for exe in "$probe" "${programs[@]}"; do
   fi
 done
 
-# shellcheck source=windows-path.sh
-. "$root/scripts/windows-path.sh"
-arguments=()
-for exe in "${programs[@]}"; do arguments+=("$(windows_path "$exe")"); done
+mapfile -t arguments < <(winepath -w "${programs[@]}")
 
 # The load shows how far other work on the machine may have moved the figures.
 echo "bench: load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"

@@ -3,15 +3,20 @@
 # Idempotent and non-interactive: a second run only checks and returns.
 set -euo pipefail
 
-packages=(
-  cmake make ninja-build python3
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+# Those that build the exe and the zip are in scripts/build-packages, which
+# BUILDINFO names too; then the tests', the tools' and lint's.
+mapfile -t packages < <(grep -v -e '^#' -e '^[[:space:]]*$' "$(dirname "${BASH_SOURCE[0]}")/build-packages")
+packages+=(
   googletest
   wine wine32
   xvfb xauth imagemagick x11-utils
   icoutils
-  clang-tidy clang-format cppcheck
+  clang-tidy clang-format cppcheck shellcheck git
   python3-pyflakes
+  # diffoscope explains a difference that make repro-check finds; without its
+  # long list of recommended tools, it reads the exe as bytes, and the zip
+  # through these.
+  diffoscope-minimal unzip zip xxd
 )
 
 sudo_cmd=()
