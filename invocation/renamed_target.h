@@ -12,7 +12,7 @@ struct TRenamedTarget {
 };
 
 // The name only; no file system access.
-std::wstring RenamedFileName(const std::wstring& OwnFileName);
+std::wstring RenamedFileName(const std::wstring& ownFileName);
 
 TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath);
 // The same, with the existence test's three calls answered by probe.
