@@ -81,10 +81,7 @@ void SetAnchors(TLayout& layout, const TValue& v) {
 void CheckTabOrder(TLayout& layout, const TValue& v) {
   const int number = Control(layout).TabOrder;
   if (v.Number != number)
-    Fail(v.Line, "TabOrder " + DecimalText(v.Number) +
-                     " is out of order: the tab stops are written in tab order, and "
-                     "this is number " +
-                     DecimalText(number));
+    Fail(v.Line, "TabOrder " + DecimalText(v.Number) + " is out of order: this is tab stop " + DecimalText(number));
 }
 
 struct TPropertyRule {

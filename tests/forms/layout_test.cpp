@@ -146,11 +146,11 @@ TEST(ParseLayout, MalformedLayoutsNameTheirLine) {
       {"Text on a label", kHeader + L"label l_X\n  Text = \"a\"\n", "unknown property 'Text' for a label"},
       {"negative tab order", kHeader + L"edit ed_X\n  TabOrder = -1\n", "line 5: TabOrder -1 is out of order"},
       {"tab order used twice", kHeader + L"edit ed_X\n  TabOrder = 0\nbutton b_X\n  TabOrder = 0\n",
-       "line 7: TabOrder 0 is out of order: the tab stops are written in tab order, and this is number 1"},
+       "line 7: TabOrder 0 is out of order: this is tab stop 1"},
       {"tab order against the written order", kHeader + L"edit ed_X\n  TabOrder = 1\nbutton b_X\n  TabOrder = 0\n",
        "line 5: TabOrder 1 is out of order"},
       {"a label counts as no tab stop", kHeader + L"label l_X\nedit ed_X\n  TabOrder = 1\n",
-       "line 6: TabOrder 1 is out of order: the tab stops are written in tab order, and this is number 0"},
+       "line 6: TabOrder 1 is out of order: this is tab stop 0"},
       // The form's face, its text colour and its font are those the window has.
       {"another face colour", L"form f_T : Tf_T\n  Color = clWindow\n", "line 2: unknown value 'clWindow' for Color"},
       {"another text colour", L"form f_T : Tf_T\n  Font.Color = clBtnText\n",
