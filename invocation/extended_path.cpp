@@ -116,11 +116,6 @@ std::wstring ExtendedPath(const std::wstring& path) {
   return path;
 }
 
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-  if (path.size() <= kLongestPlainPath) return path;
-  return ExtendedPath(path);
-}
-
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {
   // Only a drive letter or the UNC link has a plain form; a volume name, a
   // disk, a pipe or any other device after the prefix has none. What follows

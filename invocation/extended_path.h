@@ -21,10 +21,6 @@ constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
 // the prefixed form reaches.
 std::wstring ExtendedPath(const std::wstring& path);
 
-// ExtendedPath for a path of more than kLongestPlainPath units; a shorter
-// one comes back unchanged.
-std::wstring ExtendedLengthPath(const std::wstring& path);
-
 // The inverse for what the prefix produced, and for the "\\.\" form of the
 // same paths, which names the same file as the plain form: "\\?\C:\..." and
 // "\\.\C:\..." become "C:\..."; "\\?\UNC\server\..." and "\\.\UNC\server\..."

@@ -13,7 +13,7 @@ struct TRenamedTarget {
 };
 
 // The name only; no file system access.
-std::wstring RenamedFileName(const std::wstring& OwnFileName);
+std::wstring RenamedFileName(const std::wstring& ownFileName);
 
 // From the long form of OwnPath (see LongOwnPath).
 TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath);

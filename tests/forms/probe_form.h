@@ -23,8 +23,9 @@ inline const wchar_t kTestLayout[] =
 // A form whose fields are bound by the test, so that binding errors can be provoked.
 class TProbeForm final : public TForm {
 public:
-  explicit TProbeForm(const std::wstring& layout, const std::wstring& className = L"Tf_Test")
-      : TForm(nullptr, className, layout,
+  explicit TProbeForm(const std::wstring& layout, const std::wstring& className = L"Tf_Test",
+                      TComponent* _Owner = nullptr)
+      : TForm(_Owner, className, layout,
               {{L"b_OkClick", &InvokeHandler<TProbeForm, &TProbeForm::b_OkClick>},
                {L"b_CancelClick", &InvokeHandler<TProbeForm, &TProbeForm::b_CancelClick>}}) {}
 

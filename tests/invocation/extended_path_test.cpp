@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "extended_length_path.h"
 #include "long_path_cases.h"
 
 namespace {
