@@ -4,9 +4,16 @@ cmake_minimum_required(VERSION 3.25)
 # tests/lint/CMakeLists.txt wrote them into GROUPS, one file for each target.
 # Targets alike are read as one group. A header read in several groups
 # reports its findings in each: they are printed once.
-#   cmake -DCPPCHECK=cppcheck -DROOT=TREE -DGROUPS=FOLDER -DCACHE=FOLDER -P cppcheck.cmake
+# A .cpp file of the tree that no target builds (tests/checked/ outside the
+# checked build, a file not yet added to one) is read too, with the
+# definitions that all targets share and every folder of ours that holds a
+# header.
+#   cmake -DCPPCHECK=cppcheck -DGIT=git -DROOT=TREE -DGROUPS=FOLDER -DCACHE=FOLDER -P cppcheck.cmake
 file(GLOB written ${GROUPS}/*.txt)
 set(keys)
+set(built)
+set(common)
+set(first TRUE)
 foreach(path IN LISTS written)
   # Definitions, "--", include folders, "--", files: a line each.
   file(STRINGS ${path} lines)
@@ -20,11 +27,26 @@ foreach(path IN LISTS written)
   list(SUBLIST lines ${at} -1 files)
   set(options)
   foreach(definition IN LISTS definitions)
-    # A build type whose flags define nothing leaves an empty line.
+    # A build type whose flags define nothing leaves an empty line; those
+    # from the flags and the options carry their -D.
+    string(REGEX REPLACE "^-D" "" definition "${definition}")
     if(NOT definition STREQUAL "")
       list(APPEND options "-D${definition}")
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES options)
+  if(first)
+    set(common ${options})
+    set(first FALSE)
+  else()
+    set(shared)
+    foreach(option IN LISTS common)
+      if(option IN_LIST options)
+        list(APPEND shared ${option})
+      endif()
+    endforeach()
+    set(common ${shared})
+  endif()
   # Our own folders only: cppcheck's library files describe the others' APIs.
   foreach(folder IN LISTS folders)
     cmake_path(IS_PREFIX ROOT "${folder}" NORMALIZE ours)
@@ -38,9 +60,47 @@ foreach(path IN LISTS written)
     set(options_${key} "${options}")
   endif()
   list(APPEND files_${key} ${files})
+  list(APPEND built ${files})
 endforeach()
 if(NOT keys)
   message(FATAL_ERROR "lint: no cppcheck groups in ${GROUPS}; configure again")
+endif()
+
+execute_process(COMMAND ${GIT} ls-files --cached --others --exclude-standard -- *.cpp *.h
+  WORKING_DIRECTORY ${ROOT} OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "lint: git cannot list the files of ${ROOT}, which cppcheck reads")
+endif()
+string(REPLACE "\n" ";" listed "${listed}")
+set(unbuilt)
+set(header_folders)
+foreach(file IN LISTS listed)
+  if(NOT file OR NOT EXISTS "${ROOT}/${file}")
+    continue()
+  endif()
+  if(file MATCHES "\\.h$")
+    cmake_path(GET file PARENT_PATH folder)
+    cmake_path(APPEND ROOT "${folder}" OUTPUT_VARIABLE folder)
+    cmake_path(NORMAL_PATH folder)
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    list(APPEND header_folders "-I${folder}")
+  elseif(NOT "${ROOT}/${file}" IN_LIST built)
+    list(APPEND unbuilt "${ROOT}/${file}")
+  endif()
+endforeach()
+if(unbuilt)
+  list(REMOVE_DUPLICATES header_folders)
+  list(SORT header_folders)
+  list(SORT common)
+  set(options ${common} ${header_folders})
+  string(MD5 key "${options}")
+  if(NOT key IN_LIST keys)
+    list(APPEND keys ${key})
+    set(options_${key} "${options}")
+  endif()
+  list(APPEND files_${key} ${unbuilt})
+  list(JOIN unbuilt " " named)
+  message("lint: in no target, so read by cppcheck only: ${named}")
 endif()
 
 # Style is on as well (unread variables, redundant assignments, conditions
