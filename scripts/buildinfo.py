@@ -34,7 +34,7 @@ def installed():
     """{package: (version, architecture, what it depends on, what it provides)}
     of every installed package, by dpkg-query's binary:Package name, which
     carries the architecture for packages installed for more than one."""
-    fields = "${db:Status-Abbrev}\t${binary:Package}\t${Version}\t${Architecture}\t${Pre-Depends}, ${Depends}\t${Provides}\n"
+    fields = "${db:Status-Status}\t${binary:Package}\t${Version}\t${Architecture}\t${Pre-Depends}, ${Depends}\t${Provides}\n"
     try:
         run = subprocess.run(["dpkg-query", "-W", "-f", fields], capture_output=True, text=True, check=False)
     except FileNotFoundError as e:
@@ -44,7 +44,9 @@ def installed():
     packages = {}
     for line in run.stdout.splitlines():
         status, name, version, arch, depends, provides = line.split("\t")
-        if status.startswith("ii"):
+        # Installed, held at its version or not; not one removed but for its
+        # configuration files, nor one half installed.
+        if status == "installed":
             packages[name] = (version, arch, depends, provides)
     return packages
 

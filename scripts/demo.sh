@@ -40,7 +40,8 @@ snapshot() {
 
 # A caller starting Tool from its own folder: quoted full path, then the parameters.
 cd "$work"
-driver start "$(winepath -w "$demo/Tool.exe")" "/open a.txt"
+tool=$(winepath -w "$demo/Tool.exe")
+driver start "$tool" "/open a.txt"
 driver wait Tf_Varnel
 sleep 1  # let the window finish painting before the picture
 snapshot Varnel "$demo/varnel.png"

@@ -58,10 +58,18 @@ for file in Varnel.exe "dist/$zip_name" dist/BUILDINFO dist/SHA256SUMS; do
     continue
   fi
   status=1
-  echo "repro-check: DIFFERENT: $file ($(stat -c %s "$a") and $(stat -c %s "$b") bytes); diffoscope's report," \
-    "whole in $work/${file##*/}.diffoscope, begins:" >&2
-  diffoscope --no-progress --text "$work/${file##*/}.diffoscope" "$a" "$b" >/dev/null 2>&1 || true
-  head -n 60 "$work/${file##*/}.diffoscope" | sed 's/^/    /' >&2
+  report=$work/${file##*/}.diffoscope
+  echo "repro-check: DIFFERENT: $file ($(stat -c %s "$a" 2>&1) and $(stat -c %s "$b" 2>&1) bytes)" >&2
+  # 1: the files differ, as cmp said. Anything else (a file missing, say)
+  # leaves no report, and the remaining files are still compared.
+  diffoscope --no-progress --text "$report" "$a" "$b" >/dev/null 2>"$report.err" || true
+  if [ -s "$report" ]; then
+    echo "  diffoscope's report, whole in $report, begins:" >&2
+    head -n 60 "$report" | sed 's/^/    /' >&2
+  else
+    echo "  diffoscope could not compare them:" >&2
+    sed 's/^/    /' "$report.err" >&2
+  fi
 done
 
 # The build folders, and with them the copies of the tree beneath them, must

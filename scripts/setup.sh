@@ -4,8 +4,13 @@
 set -euo pipefail
 
 # Those that build the exe and the zip are in scripts/build-packages, which
-# BUILDINFO names too; then the tests', the tools' and lint's.
-mapfile -t packages < <(grep -v -e '^#' -e '^[[:space:]]*$' "$(dirname "${BASH_SOURCE[0]}")/build-packages")
+# BUILDINFO names too, read as scripts/buildinfo.py reads it (a name a line,
+# blanks around it dropped, # for a comment); then the tests', the tools'
+# and lint's. A list that cannot be read ends the run here.
+packages=()
+while read -r p || [ -n "$p" ]; do
+  case $p in '' | '#'*) ;; *) packages+=("$p") ;; esac
+done <"$(dirname "${BASH_SOURCE[0]}")/build-packages"
 packages+=(
   googletest
   wine wine32
@@ -26,8 +31,9 @@ missing=()
 for p in "${packages[@]}"; do
   # wine32 lives in the i386 architecture; dpkg-query needs the qualifier to see it.
   q=$p; [ "$p" = wine32 ] && q=wine32:i386
-  status=$(dpkg-query -W -f='${Status}' "$q" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$p")
+  # Installed, whether held at its version or not.
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$q" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

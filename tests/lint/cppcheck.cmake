@@ -4,9 +4,26 @@ cmake_minimum_required(VERSION 3.25)
 # tests/lint/CMakeLists.txt wrote them into GROUPS, one file for each target.
 # Targets alike are read as one group. A header read in several groups
 # reports its findings in each: they are printed once.
-#   cmake -DCPPCHECK=cppcheck -DROOT=TREE -DGROUPS=FOLDER -DCACHE=FOLDER -P cppcheck.cmake
-file(GLOB written ${GROUPS}/*.txt)
+# A .cpp file of the tree that no target builds (tests/checked/ outside the
+# checked build, a file not yet added to one) is read too, with the
+# definitions that all targets share and every folder of ours that holds a
+# header.
+#   cmake -DCPPCHECK=cppcheck -DGIT=git -DROOT=TREE -DGROUPS=FOLDER -DCACHE=FOLDER -P cppcheck.cmake
+# The groups: each a list of options, and the files read with them.
 set(keys)
+macro(varnel_group options files)
+  string(MD5 key "${options}")
+  if(NOT key IN_LIST keys)
+    list(APPEND keys ${key})
+    set(options_${key} "${options}")
+  endif()
+  list(APPEND files_${key} ${files})
+endmacro()
+
+file(GLOB written ${GROUPS}/*.txt)
+set(built)
+set(common)
+set(first TRUE)
 foreach(path IN LISTS written)
   # Definitions, "--", include folders, "--", files: a line each.
   file(STRINGS ${path} lines)
@@ -20,11 +37,26 @@ foreach(path IN LISTS written)
   list(SUBLIST lines ${at} -1 files)
   set(options)
   foreach(definition IN LISTS definitions)
-    # A build type whose flags define nothing leaves an empty line.
+    # A build type whose flags define nothing leaves an empty line; those
+    # from the flags and the options carry their -D.
+    string(REGEX REPLACE "^-D" "" definition "${definition}")
     if(NOT definition STREQUAL "")
       list(APPEND options "-D${definition}")
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES options)
+  if(first)
+    set(common ${options})
+    set(first FALSE)
+  else()
+    set(shared)
+    foreach(option IN LISTS common)
+      if(option IN_LIST options)
+        list(APPEND shared ${option})
+      endif()
+    endforeach()
+    set(common ${shared})
+  endif()
   # Our own folders only: cppcheck's library files describe the others' APIs.
   foreach(folder IN LISTS folders)
     cmake_path(IS_PREFIX ROOT "${folder}" NORMALIZE ours)
@@ -32,15 +64,35 @@ foreach(path IN LISTS written)
       list(APPEND options "-I${folder}")
     endif()
   endforeach()
-  string(MD5 key "${options}")
-  if(NOT key IN_LIST keys)
-    list(APPEND keys ${key})
-    set(options_${key} "${options}")
-  endif()
-  list(APPEND files_${key} ${files})
+  varnel_group("${options}" "${files}")
+  list(APPEND built ${files})
 endforeach()
 if(NOT keys)
   message(FATAL_ERROR "lint: no cppcheck groups in ${GROUPS}; configure again")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/tree_listing.cmake)
+varnel_tree_files(listed ${ROOT} ${GIT} *.cpp *.h)
+set(unbuilt)
+set(header_folders)
+foreach(file IN LISTS listed)
+  if(file MATCHES "\\.h$")
+    cmake_path(GET file PARENT_PATH folder)
+    cmake_path(APPEND ROOT "${folder}" OUTPUT_VARIABLE folder)
+    cmake_path(NORMAL_PATH folder)
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    list(APPEND header_folders "-I${folder}")
+  elseif(NOT "${ROOT}/${file}" IN_LIST built)
+    list(APPEND unbuilt "${ROOT}/${file}")
+  endif()
+endforeach()
+if(unbuilt)
+  list(REMOVE_DUPLICATES header_folders)
+  list(SORT header_folders)
+  list(SORT common)
+  varnel_group("${common};${header_folders}" "${unbuilt}")
+  list(JOIN unbuilt " " named)
+  message("lint: in no target, so read by cppcheck only: ${named}")
 endif()
 
 # Style is on as well (unread variables, redundant assignments, conditions

@@ -1,7 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
-# Runs a lint tool on the files of the tree that match the patterns: those
-# git tracks and those it would add (not ignored), as they are in the work
-# tree, so that a new file is read before it is added, and no build folder is.
+# Runs a lint tool on the files of the tree that match the patterns
+# (tree_listing.cmake).
 #   cmake -DGIT=git -DROOT=TREE -P tree_files.cmake -- PATTERN... -- TOOL [ARGUMENTS...]
 set(patterns)
 set(command)
@@ -23,20 +22,8 @@ if(NOT patterns OR NOT command)
   message(FATAL_ERROR "usage: cmake -DGIT=git -DROOT=TREE -P tree_files.cmake -- PATTERN... -- TOOL [ARGUMENTS...]")
 endif()
 
-execute_process(COMMAND ${GIT} ls-files --cached --others --exclude-standard -- ${patterns}
-  WORKING_DIRECTORY ${ROOT} OUTPUT_VARIABLE listed RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "lint: git cannot list the files of ${ROOT}, which lint reads")
-endif()
-string(REPLACE "\n" ";" listed "${listed}")
-set(files)
-foreach(file IN LISTS listed)
-  # A file deleted but not yet from git's index.
-  if(file AND EXISTS "${ROOT}/${file}")
-    list(APPEND files "${file}")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES files)
+include(${CMAKE_CURRENT_LIST_DIR}/tree_listing.cmake)
+varnel_tree_files(files ${ROOT} ${GIT} ${patterns})
 if(NOT files)
   message(FATAL_ERROR "lint: no file of ${ROOT} matches ${patterns}")
 endif()

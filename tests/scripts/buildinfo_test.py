@@ -80,6 +80,38 @@ class Closure(unittest.TestCase):
         self.assertNotIn("unrelated", text)
 
 
+class Installed(unittest.TestCase):
+    """What dpkg-query lists, read through a stand-in for it on the PATH,
+    which gives a package's state in whichever of dpkg's two forms is asked."""
+
+    def test_every_installed_package_held_at_its_version_or_not(self):
+        # state as db:Status-Abbrev and as db:Status-Status | the rest, tab-separated
+        listed = [
+            ("ii ", "installed", "make\t4.3-4.1\tamd64\t, libc6 (>= 2.34)\t"),
+            ("ii ", "installed", "libc6:amd64\t2.36\tamd64\t, \t"),
+            ("hi ", "installed", "cmake\t3.25.1-1\tamd64\t, cmake-data (= 3.25.1-1)\t"),  # apt-mark hold
+            ("rc ", "config-files", "gcc-12\t12.2.0\tamd64\t, cpp-12\t"),  # removed, its settings kept
+            ("iH ", "half-installed", "ninja-build\t1.11.1\tamd64\t, \t"),
+        ]
+        bin_dir = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, bin_dir)
+        for form in ("abbrev", "status"):
+            with open(os.path.join(bin_dir, form), "w") as f:
+                f.write("".join(f"{(a if form == 'abbrev' else b)}\t{rest}\n" for a, b, rest in listed))
+        with open(os.path.join(bin_dir, "dpkg-query"), "w") as f:
+            f.write(f'#!/bin/sh\ncase "$*" in\n  *Status-Abbrev*) exec cat "{bin_dir}/abbrev" ;;\n'
+                    f'  *Status-Status*) exec cat "{bin_dir}/status" ;;\nesac\nexit 2\n')
+        os.chmod(os.path.join(bin_dir, "dpkg-query"), 0o755)
+        path = os.environ["PATH"]
+        os.environ["PATH"] = bin_dir + os.pathsep + path
+        self.addCleanup(os.environ.__setitem__, "PATH", path)
+        self.assertEqual(buildinfo.installed(), {
+            "make": ("4.3-4.1", "amd64", ", libc6 (>= 2.34)", ""),
+            "libc6:amd64": ("2.36", "amd64", ", ", ""),
+            "cmake": ("3.25.1-1", "amd64", ", cmake-data (= 3.25.1-1)", ""),
+        })
+
+
 def run(argv):
     return subprocess.run(argv, capture_output=True, text=True, check=True).stdout
 
