@@ -169,6 +169,14 @@ TEST(FormOwns, TheFormsOwnWindowsOnly) {
   EXPECT_FALSE(form->Owns(other.ed_X->Handle()));
   EXPECT_FALSE(form->Owns(foreign));
   EXPECT_FALSE(form->Owns(foreignChild));
+  // Nor of a popup that the form's window owns, as the shell's message box
+  // or a balloon tip is: its keys are its own, not the form's dialog keys.
+  const HWND ownedPopup = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, form->Handle(), nullptr,
+                                            ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, ownedPopup);
+  ASSERT_EQ(form->Handle(), ::GetWindow(ownedPopup, GW_OWNER));
+  EXPECT_FALSE(form->Owns(ownedPopup));
+  ::DestroyWindow(ownedPopup);
   EXPECT_FALSE(form->Owns(nullptr));
   // Subclassed, the window reads as running another procedure, yet is the form's.
   gSubclassed = reinterpret_cast<WNDPROC>(
