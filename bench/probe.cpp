@@ -107,7 +107,8 @@ public:
   bool Create() {
     const std::wstring name = L"Local\\varnel-bench-press-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                               std::to_wstring(::GetTickCount());
-    FBlock.Reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONGLONG), name.c_str()));
+    FBlock.Reset(
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONGLONG), name.c_str()));
     FStarted.Reset(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-started").c_str()));
     if (!FBlock || !FStarted) return false;
     FStamp = static_cast<volatile LONGLONG*>(::MapViewOfFile(FBlock.Get(), FILE_MAP_READ, 0, 0, sizeof(LONGLONG)));
@@ -265,8 +266,8 @@ struct TRun {
   double CloseMs = 0;
 };
 
-bool RunOnce(const TClock& clock, const std::wstring& exe, const std::wstring& commandLine,
-             const TPressReport* press, TRun& run) {
+bool RunOnce(const TClock& clock, const std::wstring& exe, const std::wstring& commandLine, const TPressReport* press,
+             TRun& run) {
   TChildProcess child;
   if (!child.Start(exe, commandLine, nullptr) || !child.WaitUntilReady(clock, exe)) return false;
   PROCESS_MEMORY_COUNTERS memory;
@@ -484,7 +485,7 @@ struct TCompared {
   std::wstring Placed;
   std::string Label;  // the file name without its extension
   ULONGLONG Bytes = 0;
-  bool Judged = true;  // a floor the targets are judged against; false: only shown beside them
+  bool Judged = true;         // a floor the targets are judged against; false: only shown beside them
   std::vector<TSeries> Runs;  // one series per command-line length
 };
 
@@ -577,8 +578,8 @@ void PrintLength(const std::vector<TCompared>& programs, std::size_t length, con
     PrintRatio("peak working set", EstimateMedian(Ratios(varnel.WorkingSet, floor.WorkingSet)));
     if (pressed) PrintRatio("press", EstimateMedian(Ratios(varnel.Press, floor.Press)));
     const TEstimate difference = EstimateMedian(Differences(varnel.Startup, floor.Startup));
-    std::printf("    %-18s %+.2f ms  (%+.2f to %+.2f ms), Varnel - %s\n", "start-up", difference.Median,
-                difference.Low, difference.High, programs[f].Label.c_str());
+    std::printf("    %-18s %+.2f ms  (%+.2f to %+.2f ms), Varnel - %s\n", "start-up", difference.Median, difference.Low,
+                difference.High, programs[f].Label.c_str());
   }
   for (std::size_t f = 1; f < programs.size(); ++f) {
     for (std::size_t g = f + 1; g < programs.size(); ++g) {
@@ -671,9 +672,10 @@ int Compare(const std::vector<TCompared>& compared, const std::vector<TLength>& 
     }
   }
 
-  std::printf("Varnel against %zu floor(s): %d measured rounds after one warm-up round; in each, every program\n"
-              "once at each command line%s\n",
-              programs.size() - 1, rounds, pressed ? ", then Enter pressed in its window" : "");
+  std::printf(
+      "Varnel against %zu floor(s): %d measured rounds after one warm-up round; in each, every program\n"
+      "once at each command line%s\n",
+      programs.size() - 1, rounds, pressed ? ", then Enter pressed in its window" : "");
   std::printf(
       "  floors: plain Win32 windows, no C++ runtime, the same controls, icon group and manifest declarations\n");
   if (pressed)
@@ -704,16 +706,16 @@ int Compare(const std::vector<TCompared>& compared, const std::vector<TLength>& 
     const TSeries& varnel = programs[0].Runs[l];
     const auto against = [&](std::vector<double> TSeries::*figure, double target, bool reachOne) {
       const std::size_t f = HardestFloor(programs, l, figure);
-      const std::string cell =
-          TargetCell(EstimateMedian(Ratios(varnel.*figure, programs[f].Runs[l].*figure)), target, reachOne, allMet);
+      const std::string cell = TargetCell(EstimateMedian(Ratios(varnel.*figure, programs[f].Runs[l].*figure)), target,
+                                          reachOne, allMet);
       return cell + " [" + FloorMark(programs, f) + "]";
     };
     const std::string startup = against(&TSeries::Startup, KStartupRatioTarget, true);
     const std::string memory = against(&TSeries::Private, KPrivateRatioTarget, false);
     const std::string workingSet = against(&TSeries::WorkingSet, KWorkingSetRatioTarget, false);
     const std::string press = Presses(lengths[l], pressed) ? against(&TSeries::Press, KStartupRatioTarget, true)
-                              : pressed                   ? std::string("not timed: Windows would not launch it")
-                                                          : std::string();
+                              : pressed                    ? std::string("not timed: Windows would not launch it")
+                                                           : std::string();
     std::printf("  %-10s %-30s %-30s %-30s %s\n", lengths[l].Name.c_str(), startup.c_str(), memory.c_str(),
                 workingSet.c_str(), press.c_str());
   }

@@ -22,7 +22,8 @@
 // ../shared/floor in the two things the window needs and that one lacks:
 // the field gets its text after it was made, empty, in its font, as Varnel's
 // layout makes it and its constructor fills it; and COM is initialised
-// before the first ShellExecuteW. docs/performance.md says why.
+// before the first ShellExecuteW. docs/performance.md says why. It is laid
+// out in the tree's format (.clang-format), which moved some lines.
 
 #ifndef UNICODE
 #define UNICODE
@@ -57,8 +58,7 @@ void Layout(int w) {
 }
 
 void Launch(HWND owner) {
-  typedef HINSTANCE(WINAPI * ShellExecuteWFn)(HWND, LPCWSTR, LPCWSTR, LPCWSTR,
-                                               LPCWSTR, INT);
+  typedef HINSTANCE(WINAPI * ShellExecuteWFn)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
   // ShellExecuteW's page asks for COM first, as the shell may hand the call
   // to an extension that COM activates; once per thread, as Varnel does.
   static bool com = false;
@@ -78,8 +78,7 @@ void Launch(HWND owner) {
   if (!fn) return;
   int len = GetWindowTextLengthW(g_edit);
   HANDLE heap = GetProcessHeap();
-  wchar_t* params = static_cast<wchar_t*>(
-      HeapAlloc(heap, 0, (static_cast<SIZE_T>(len) + 1) * sizeof(wchar_t)));
+  wchar_t* params = static_cast<wchar_t*>(HeapAlloc(heap, 0, (static_cast<SIZE_T>(len) + 1) * sizeof(wchar_t)));
   if (!params) return;
   GetWindowTextW(g_edit, params, len + 1);
   fn(owner, nullptr, g_renamed, params, nullptr, SW_SHOWNORMAL);
@@ -92,8 +91,7 @@ LRESULT CALLBACK WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       if (g_exit) Layout(LOWORD(lp));
       return 0;
     case DM_GETDEFID:  // IsDialogMessage asks which button Enter clicks
-      return MAKELRESULT(IsWindowEnabled(g_start) ? kIdStart : kIdExit,
-                         DC_HASDEFID);
+      return MAKELRESULT(IsWindowEnabled(g_start) ? kIdStart : kIdExit, DC_HASDEFID);
     case WM_COMMAND:
       if (HIWORD(wp) == BN_CLICKED) {
         if (LOWORD(wp) == kIdStart && IsWindowEnabled(g_start)) {
@@ -106,9 +104,7 @@ LRESULT CALLBACK WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcW(w, msg, wp, lp);
 }
@@ -135,12 +131,9 @@ void ParamText(const wchar_t* cmd, wchar_t* out, size_t cap) {
   out[n] = 0;
 }
 
-HWND Child(HWND parent, DWORD ex, const wchar_t* cls, const wchar_t* text,
-           DWORD style, int id, HFONT font) {
-  HWND h = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0,
-                           0, 0, parent, reinterpret_cast<HMENU>(
-                               static_cast<INT_PTR>(id)),
-                           nullptr, nullptr);
+HWND Child(HWND parent, DWORD ex, const wchar_t* cls, const wchar_t* text, DWORD style, int id, HFONT font) {
+  HWND h = CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return h;
 }
@@ -178,8 +171,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
   wc.hInstance = inst;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   // The same two loads as Varnel's, for the class's large and small icon.
-  wc.hIcon = static_cast<HICON>(LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                           GetSystemMetrics(SM_CYICON), LR_SHARED));
+  wc.hIcon = static_cast<HICON>(
+      LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
   wc.hIconSm = static_cast<HICON>(LoadImageW(inst, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -188,24 +181,15 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
 
   RECT r = {0, 0, Px(626), Px(89)};
   AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  HWND main = CreateWindowExW(0, wc.lpszClassName, L"Varnel",
-                              WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              r.right - r.left, r.bottom - r.top, nullptr,
-                              nullptr, inst, nullptr);
+  HWND main = CreateWindowExW(0, wc.lpszClassName, L"Varnel", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
 
-  HFONT font = CreateFontW(-Px(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
-  g_label = Child(main, 0, L"STATIC", L"Commandline passed to this program",
-                  SS_LEFT, -1, font);
-  g_edit = Child(main, WS_EX_CLIENTEDGE, L"EDIT", L"",
-                 WS_TABSTOP | ES_AUTOHSCROLL, kIdEdit, font);
-  g_start = Child(main, 0, L"BUTTON", caption, WS_TABSTOP | BS_DEFPUSHBUTTON,
-                  kIdStart, font);
-  g_exit = Child(main, 0, L"BUTTON", L"Exit",
-                 WS_TABSTOP | (exists ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON),
-                 kIdExit, font);
+  HFONT font = CreateFontW(-Px(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+  g_label = Child(main, 0, L"STATIC", L"Commandline passed to this program", SS_LEFT, -1, font);
+  g_edit = Child(main, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kIdEdit, font);
+  g_start = Child(main, 0, L"BUTTON", caption, WS_TABSTOP | BS_DEFPUSHBUTTON, kIdStart, font);
+  g_exit = Child(main, 0, L"BUTTON", L"Exit", WS_TABSTOP | (exists ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), kIdExit, font);
   EnableWindow(g_start, exists);
   GetClientRect(main, &r);
   Layout(r.right);
