@@ -37,9 +37,9 @@ constexpr DWORD KWaitLimitMs = 30000;
 // every program at each command line and presses Enter in each window, about
 // 4 s with four programs and four lengths; 200 rounds narrow each start-up
 // interval to about +-1.5 % of the ratio and take some 13 minutes.
+// The trace starts the program as many times.
 constexpr int KDefaultRounds = 200;
 constexpr int KRoughPairs = 100;
-constexpr int KDefaultTraceRuns = 200;
 constexpr double KStartupRatioTarget = 1.01;
 constexpr double KPrivateRatioTarget = 1.02;
 constexpr double KWorkingSetRatioTarget = 1.01;
@@ -946,7 +946,7 @@ bool ParseLengths(const std::wstring& text, std::vector<TLength>& lengths) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return Usage();
   const bool trace = std::wstring(argv[1]) == L"--trace";
-  int count = trace ? KDefaultTraceRuns : KDefaultRounds;
+  int count = KDefaultRounds;  // rounds, or traced runs, as many
   bool each = false;
   std::vector<TLength> lengths(1);
   std::wstring pressTarget;

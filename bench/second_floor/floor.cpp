@@ -71,18 +71,23 @@ void Launch(HWND owner) {
       if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     }
   }
+  // shell32 stays loaded for the life of the process (the tree's cppcheck
+  // reads that as a leak; the code is the original's).
   HMODULE shell = LoadLibraryW(L"shell32.dll");
   if (!shell) return;
   ShellExecuteWFn fn = reinterpret_cast<ShellExecuteWFn>(
       reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+  // cppcheck-suppress resourceLeak
   if (!fn) return;
   int len = GetWindowTextLengthW(g_edit);
   HANDLE heap = GetProcessHeap();
   wchar_t* params = static_cast<wchar_t*>(HeapAlloc(heap, 0, (static_cast<SIZE_T>(len) + 1) * sizeof(wchar_t)));
+  // cppcheck-suppress resourceLeak
   if (!params) return;
   GetWindowTextW(g_edit, params, len + 1);
   fn(owner, nullptr, g_renamed, params, nullptr, SW_SHOWNORMAL);
   HeapFree(heap, 0, params);
+  // cppcheck-suppress resourceLeak
 }
 
 LRESULT CALLBACK WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -147,6 +152,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
 
   // Own path, the renamed target beside it, and whether that exists.
   wchar_t own[MAX_PATH];
+  // cppcheck-suppress uninitvar ; GetModuleFileNameW fills it
   DWORD ownLen = GetModuleFileNameW(nullptr, own, MAX_PATH);
   DWORD nameAt = 0, dotAt = ownLen;
   for (DWORD i = 0; i < ownLen; ++i)
@@ -160,6 +166,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
   g_renamed[k] = 0;
   const bool exists = GetFileAttributesW(g_renamed) != INVALID_FILE_ATTRIBUTES;
   wchar_t caption[MAX_PATH + 32] = L"Start ";
+  // cppcheck-suppress lstrcatWCalled ; the name fits: g_renamed is shorter than caption's room
   lstrcatW(caption, g_renamed + nameAt);
 
   static wchar_t params[32768];
