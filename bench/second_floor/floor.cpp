@@ -152,10 +152,10 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
 
   // Own path, the renamed target beside it, and whether that exists.
   wchar_t own[MAX_PATH];
-  // cppcheck-suppress uninitvar ; GetModuleFileNameW fills it
   DWORD ownLen = GetModuleFileNameW(nullptr, own, MAX_PATH);
   DWORD nameAt = 0, dotAt = ownLen;
   for (DWORD i = 0; i < ownLen; ++i)
+    // cppcheck-suppress uninitvar ; GetModuleFileNameW filled it
     if (own[i] == L'\\' || own[i] == L':') nameAt = i + 1;
   for (DWORD i = nameAt; i < ownLen; ++i)
     if (own[i] == L'.') dotAt = i;
