@@ -34,9 +34,9 @@ namespace {
 constexpr DWORD KWaitLimitMs = 30000;
 // Under Wine one start-up takes 100 to 400 ms, more with a longer command
 // line, and the ratio within a round scatters by some 12 %. A round runs
-// every program at each command line and presses Enter in each window, about
-// 4 s with four programs and four lengths; 200 rounds narrow each start-up
-// interval to about +-1.5 % of the ratio and take some 13 minutes.
+// every program at each command line and presses Enter in each window, 4 to
+// 5 s with four programs and four lengths; 200 rounds narrow each start-up
+// interval to 1 or 2 % either side of the ratio and take 15 to 20 minutes.
 // The trace starts the program as many times.
 constexpr int KDefaultRounds = 200;
 constexpr int KRoughPairs = 100;
