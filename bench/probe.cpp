@@ -547,11 +547,11 @@ std::size_t HardestFloor(const std::vector<TCompared>& programs, std::size_t len
 
 // One command line's figures: every program's spread, then Varnel's ratios
 // to each floor and the floors' to each other.
-void PrintLength(const std::vector<TCompared>& programs, std::size_t length, const TLength& spec, int rounds,
+void PrintLength(const std::vector<TCompared>& programs, std::size_t length, const TLength& line, int rounds,
                  bool pressed) {
-  const std::wstring example = CommandLineFor(programs[0].Placed, spec);
+  const std::wstring example = CommandLineFor(programs[0].Placed, line);
   std::printf("Command line \"%s\": %zu units, terminator aside; %zu after the program's quoted path\n",
-              spec.Name.c_str(), example.size(), example.size() - programs[0].Placed.size() - 2);
+              line.Name.c_str(), example.size(), example.size() - programs[0].Placed.size() - 2);
   std::printf("  %-18s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
   const struct {
     const char* Name;
