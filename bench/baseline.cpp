@@ -3,15 +3,16 @@
 // the floor that the benchmark compares Varnel with, so it does only what the
 // window itself needs: load the icon, scale to the DPI, create four controls,
 // name the renamed program, and run a message loop that handles Tab, Enter
-// and Esc. The shell is loaded at the first Start, as a program that wants to
-// start fast would load it: an import would be mapped, with its dependencies,
-// before any code runs.
+// and Esc. The shell and COM are loaded at the first Start, as a program that
+// wants to start fast would load them: an import would be mapped, with its
+// dependencies, before any code runs.
 //
 // Nothing here may pull in libstdc++: no std::wstring, no containers, no
 // exceptions, no thread-safe statics. The target is linked by the C driver,
 // which does not name libstdc++ at all, so a slip fails at link time instead
 // of quietly raising the floor. Text lives in blocks from the process heap.
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstddef>
 
@@ -224,8 +225,9 @@ bool CreateChildren(TBaselineWindow& window) {
       {L"BUTTON", KStartId, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 8, 56, 529, 25},
       {L"BUTTON", IDCANCEL, child | WS_TABSTOP | (exists ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON), 0, 544, 56, 75, 25},
   };
-  const wchar_t* texts[] = {L"Commandline passed to this program", Arguments(::GetCommandLineW()), startCaption.Get(),
-                            L"Exit"};
+  // The field is made empty and takes the font like every control; its text
+  // comes after, as Varnel's constructor sets it once its controls exist.
+  const wchar_t* texts[] = {L"Commandline passed to this program", L"", startCaption.Get(), L"Exit"};
 
   window.Font.Reset(::CreateFontW(::MulDiv(KFontHeight, dpi, KDesignDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -245,28 +247,44 @@ bool CreateChildren(TBaselineWindow& window) {
   }
   window.Edit = created[1];
   window.Start = created[2];
+  ::SetWindowTextW(window.Edit, Arguments(::GetCommandLineW()));
   ::EnableWindow(window.Start, exists ? TRUE : FALSE);
   return true;
 }
 
 using TShellExecuteW = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+using TCoInitializeEx = HRESULT(WINAPI*)(LPVOID, DWORD);
 
-// Looked up at the first press; later presses reuse it. A full path keeps
-// the search out of the folder the exe lies in. The module stays loaded for
-// the life of the process, as ShellExecuteW's own threads may still use it.
+// A system DLL by its full path, which keeps the search out of the folder the
+// exe lies in. It stays loaded for the life of the process, as ShellExecuteW's
+// own threads may still use it.
+HMODULE LoadSystemDll(const wchar_t* name, UINT nameLength) {
+  wchar_t path[MAX_PATH + 1 + 16];
+  if (nameLength > 16) return nullptr;
+  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  *Put(path + length, name, nameLength) = L'\0';
+  return ::LoadLibraryW(path);
+}
+
+// Looked up at the first press; later presses reuse it. ShellExecuteW's page
+// asks for COM first, as the shell may hand the call to an extension that
+// COM activates: the thread becomes a single-threaded apartment without OLE1
+// DDE, as Varnel's does at its first press, and stays one until it ends.
 TShellExecuteW GShellExecute = nullptr;
 bool GShellLookedUp = false;
 
 TShellExecuteW ShellExecuteProc() {
   if (GShellLookedUp) return GShellExecute;
   GShellLookedUp = true;
-  static constexpr wchar_t KName[] = L"\\shell32.dll";
-  constexpr UINT KNameLength = sizeof KName / sizeof KName[0] - 1;
-  wchar_t path[MAX_PATH + 1 + KNameLength];
-  const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) return nullptr;
-  *Put(path + length, KName, KNameLength) = L'\0';
-  if (const HMODULE shell32 = ::LoadLibraryW(path)) GShellExecute = ProcFrom<TShellExecuteW>(shell32, "ShellExecuteW");
+  static constexpr wchar_t KOle[] = L"\\ole32.dll";
+  static constexpr wchar_t KShell[] = L"\\shell32.dll";
+  if (const HMODULE ole32 = LoadSystemDll(KOle, sizeof KOle / sizeof KOle[0] - 1)) {
+    if (const auto initialise = ProcFrom<TCoInitializeEx>(ole32, "CoInitializeEx"))
+      initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  }
+  if (const HMODULE shell32 = LoadSystemDll(KShell, sizeof KShell / sizeof KShell[0] - 1))
+    GShellExecute = ProcFrom<TShellExecuteW>(shell32, "ShellExecuteW");
   return GShellExecute;
 }
 

@@ -32,13 +32,14 @@
 namespace {
 
 constexpr DWORD KWaitLimitMs = 30000;
-// About 0.15 s a program under Wine, where one start-up takes 100 to 200 ms
-// and the ratio within a round scatters by some 12 %. 1000 rounds narrow the
-// start-up interval to about +-1 % of the ratio, as narrow as the margin
-// that the start-up target leaves, and take about 2.5 minutes a program.
-constexpr int KDefaultRounds = 1000;
+// Under Wine one start-up takes 100 to 400 ms, more with a longer command
+// line, and the ratio within a round scatters by some 12 %. A round runs
+// every program at each command line and presses Enter in each window, 4 to
+// 5 s with four programs and four lengths; 200 rounds narrow each start-up
+// interval to 1 or 2 % either side of the ratio and take 15 to 20 minutes.
+// The trace starts the program as many times.
+constexpr int KDefaultRounds = 200;
 constexpr int KRoughPairs = 100;
-constexpr int KDefaultTraceRuns = 200;
 constexpr double KStartupRatioTarget = 1.01;
 constexpr double KPrivateRatioTarget = 1.02;
 constexpr double KWorkingSetRatioTarget = 1.01;
@@ -95,6 +96,49 @@ HWND VisibleTopLevelWindow(DWORD processId) {
   TWindowSearch search{processId, nullptr};
   ::EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
   return search.Found;
+}
+
+// Where the stand-in target (bench/press_target.cpp), launched by a press,
+// reports its start: a block that takes its counter stamp and an event it
+// signals, named in the environment that every program started from here,
+// and every program they launch, inherits.
+class TPressReport {
+public:
+  bool Create() {
+    const std::wstring name = L"Local\\varnel-bench-press-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(::GetTickCount());
+    FBlock.Reset(
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONGLONG), name.c_str()));
+    FStarted.Reset(::CreateEventW(nullptr, TRUE, FALSE, (name + L"-started").c_str()));
+    if (!FBlock || !FStarted) return false;
+    FStamp = static_cast<volatile LONGLONG*>(::MapViewOfFile(FBlock.Get(), FILE_MAP_READ, 0, 0, sizeof(LONGLONG)));
+    return FStamp != nullptr && ::SetEnvironmentVariableW(L"VARNEL_BENCH_PRESS", name.c_str()) != FALSE;
+  }
+  ~TPressReport() {
+    if (FStamp) ::UnmapViewOfFile(const_cast<LONGLONG*>(FStamp));
+  }
+
+  void Arm() const { ::ResetEvent(FStarted.Get()); }
+  // The target's stamp, once it has started; false if it did not in time.
+  bool WaitForStart(LONGLONG& stamp) const {
+    if (::WaitForSingleObject(FStarted.Get(), KWaitLimitMs) != WAIT_OBJECT_0) return false;
+    stamp = *FStamp;
+    return true;
+  }
+
+private:
+  THandle FBlock;
+  THandle FStarted;
+  volatile LONGLONG* FStamp = nullptr;
+};
+
+bool SendEnter(bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = VK_RETURN;
+  input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  return ::SendInput(1, &input, sizeof input) == 1;
 }
 
 // A started program, ended if the measurement gives up on it, so that it
@@ -175,6 +219,31 @@ public:
     return true;
   }
 
+  // Enter's key-down, sent to the window in front, clicks Start, which
+  // launches the stand-in target; the time from the key-down to the target's
+  // first instruction. The key goes up once the target has started, and the
+  // window has answered again (ShellExecuteW has returned) before this returns.
+  bool Press(const TClock& clock, const TPressReport& report, const std::wstring& exe, double& pressMs) const {
+    const LONGLONG asked = TClock::Now();
+    while (::GetForegroundWindow() != FWindow) {
+      ::SetForegroundWindow(FWindow);
+      if (clock.Ms(asked, TClock::Now()) > KWaitLimitMs) return Fail("the window did not come to the front", exe);
+      ::Sleep(1);
+    }
+    report.Arm();
+    const LONGLONG down = TClock::Now();
+    if (!SendEnter(true)) return Fail("SendInput refused Enter", exe);
+    LONGLONG started = 0;
+    const bool ran = report.WaitForStart(started);
+    SendEnter(false);
+    if (!ran) return Fail("the target did not start after Enter", exe);
+    pressMs = clock.Ms(down, started);
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(FWindow, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, KWaitLimitMs, &answer))
+      return Fail("window did not answer WM_NULL after the press", exe);
+    return true;
+  }
+
   LONGLONG Started() const { return FStarted; }
   LONGLONG Created() const { return FCreated; }
   LONGLONG Ready() const { return FReady; }
@@ -193,14 +262,17 @@ struct TRun {
   double StartupMs = 0;
   double PrivateKiB = 0;
   double PeakWorkingSetKiB = 0;
+  double PressMs = 0;
   double CloseMs = 0;
 };
 
-bool RunOnce(const TClock& clock, const std::wstring& exe, const std::wstring& commandLine, TRun& run) {
+bool RunOnce(const TClock& clock, const std::wstring& exe, const std::wstring& commandLine, const TPressReport* press,
+             TRun& run) {
   TChildProcess child;
   if (!child.Start(exe, commandLine, nullptr) || !child.WaitUntilReady(clock, exe)) return false;
   PROCESS_MEMORY_COUNTERS memory;
   if (!child.Memory(memory, exe)) return false;
+  if (press && !child.Press(clock, *press, exe, run.PressMs)) return false;
   const LONGLONG closing = TClock::Now();
   LONGLONG exited = 0;
   if (!child.Close(exe, exited)) return false;
@@ -237,19 +309,23 @@ public:
   bool Valid() const { return FValid; }
 
   // Returns the copy's path, or an empty string when copying failed.
-  std::wstring Place(const std::wstring& source, const std::wstring& subfolder) {
+  // The renamed program exists, so Start is enabled as on the usual road: a
+  // copy of target when a press is timed, else an empty file, never launched.
+  std::wstring Place(const std::wstring& source, const std::wstring& subfolder, const std::wstring& target = {}) {
     const std::wstring folder = FRoot + L"\\" + subfolder;
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) return {};
     FCreated.push_back(folder);
     std::wstring copy = folder + L"\\Tool.exe";  // not const: returned by move
     if (!::CopyFileW(source.c_str(), copy.c_str(), TRUE)) return {};
     FCreated.push_back(copy);
-    // The renamed program exists, so Start is enabled as on the usual road.
-    // It is never launched, so an empty file will do.
     const std::wstring renamed = folder + L"\\Tool-Renamed.exe";
-    TFileHandle file(
-        ::CreateFileW(renamed.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
+    if (!target.empty()) {
+      if (!::CopyFileW(target.c_str(), renamed.c_str(), TRUE)) return {};
+    } else {
+      TFileHandle file(
+          ::CreateFileW(renamed.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file) return {};
+    }
     FCreated.push_back(renamed);
     return copy;
   }
@@ -311,18 +387,19 @@ TSpread Spread(std::vector<double> values) {
 }
 
 struct TSeries {
-  std::vector<double> Startup, Private, WorkingSet, Close;
-  void Add(const TRun& run) {
+  std::vector<double> Startup, Private, WorkingSet, Press, Close;
+  void Add(const TRun& run, bool pressed) {
     Startup.push_back(run.StartupMs);
     Private.push_back(run.PrivateKiB);
     WorkingSet.push_back(run.PeakWorkingSetKiB);
+    if (pressed) Press.push_back(run.PressMs);
     Close.push_back(run.CloseMs);
   }
 };
 
 void PrintRow(const char* program, const char* figure, const std::vector<double>& values) {
   const TSpread s = Spread(values);
-  std::printf("  %-16s %-22s %10.1f %10.1f %10.1f\n", program, figure, s.Min, s.Median, s.Max);
+  std::printf("  %-18s %-22s %10.1f %10.1f %10.1f\n", program, figure, s.Min, s.Median, s.Max);
 }
 
 void PrintRatio(const char* figure, const TEstimate& e) {
@@ -330,16 +407,6 @@ void PrintRatio(const char* figure, const TEstimate& e) {
 }
 
 const char* Verdict(bool met) { return met ? "met" : "missed"; }
-
-// Four decimals: the targets lie within a hundredth of the floor, where three
-// would print a missed target's margin as -0.000. The target is on the
-// median; where the interval still reaches past it, that is said, as a run
-// on a busier machine may then land on the other side.
-void PrintRatioTarget(const char* figure, double target, const TEstimate& e) {
-  std::printf("  %-18s <= %.2fx: median %.4f, margin %+.4f: %s%s\n", figure, target, e.Median, target - e.Median,
-              Verdict(e.Enough && e.Median <= target),
-              e.Enough && e.Median <= target && e.High > target ? " (the interval reaches past it)" : "");
-}
 
 bool FileSize(const std::wstring& path, ULONGLONG& size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -350,14 +417,67 @@ bool FileSize(const std::wstring& path, ULONGLONG& size) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: varnel_probe <Varnel.exe> <floor.exe> [<floor.exe> ...] [--rounds N] [--each]\n"
-               "       varnel_probe --trace <traced Varnel.exe> [<other traced Varnel.exe>] [--runs N] [--each]\n");
+               "usage: varnel_probe <Varnel.exe> <floor.exe> [<floor.exe> ...] [--shown <floor.exe>]...\n"
+               "                    [--lengths L,L,...] [--press <target.exe>] [--rounds N] [--each]\n"
+               "       varnel_probe --trace <traced Varnel.exe> [<other traced Varnel.exe>] [--length L] [--runs N]\n"
+               "                    [--each]\n"
+               "  L: usual (/open a.txt), a number of letters, longest (the longest command line\n"
+               "  CreateProcessW takes: 32,767 units with the terminator) or launchable (the longest with\n"
+               "  which Start still launches the renamed program, whose line is 8 units longer)\n");
   return 2;
 }
 
-const std::wstring KArguments = L" /open a.txt";
+// What follows a program's quoted path on its command line: the usual
+// arguments, a run of letters, letters up to the longest command line that
+// CreateProcessW takes (32,767 units with its terminator), or up to the
+// longest with which Start still launches: the shell passes the field's text
+// on after the quoted path of Tool-Renamed.exe, 8 units longer than Tool.exe,
+// and Windows refuses to start a program with a longer line.
+struct TLength {
+  enum class TKind { Usual, Letters, Longest, Launchable };
+  TKind Kind = TKind::Usual;
+  std::size_t Letters = 0;  // for TKind::Letters
+  std::string Name;
+};
 
-std::wstring CommandLineFor(const std::wstring& exe) { return L"\"" + exe + L"\"" + KArguments; }
+constexpr std::size_t KLongestCommandLine = 32767 - 1;  // units before the terminator
+constexpr std::size_t KRenamedLonger = sizeof "-Renamed" - 1;
+
+bool ParseLength(const std::wstring& text, TLength& length) {
+  if (text == L"usual") {
+    length = TLength{TLength::TKind::Usual, 0, "usual"};
+    return true;
+  }
+  if (text == L"longest") {
+    length = TLength{TLength::TKind::Longest, 0, "longest"};
+    return true;
+  }
+  if (text == L"launchable") {
+    length = TLength{TLength::TKind::Launchable, 0, "launchable"};
+    return true;
+  }
+  wchar_t* end = nullptr;
+  const unsigned long letters = std::wcstoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != L'\0' || letters < 1 || letters >= KLongestCommandLine) return false;
+  length = TLength{TLength::TKind::Letters, letters, Narrow(text)};
+  return true;
+}
+
+std::wstring CommandLineFor(const std::wstring& exe, const TLength& length) {
+  std::wstring line = L"\"" + exe + L"\"";
+  switch (length.Kind) {
+    case TLength::TKind::Usual: return line + L" /open a.txt";
+    case TLength::TKind::Letters: return line + L" " + std::wstring(length.Letters, L'a');
+    case TLength::TKind::Longest:
+    case TLength::TKind::Launchable: {
+      const std::size_t renamedLonger = length.Kind == TLength::TKind::Launchable ? KRenamedLonger : 0;
+      const std::size_t room = KLongestCommandLine - renamedLonger;
+      if (line.size() + 1 < room) line += L" " + std::wstring(room - line.size() - 1, L'a');
+      return line;
+    }
+  }
+  return line;
+}
 
 // One program of a comparison: Varnel first, then each floor.
 struct TCompared {
@@ -365,7 +485,8 @@ struct TCompared {
   std::wstring Placed;
   std::string Label;  // the file name without its extension
   ULONGLONG Bytes = 0;
-  TSeries Runs;
+  bool Judged = true;         // a floor the targets are judged against; false: only shown beside them
+  std::vector<TSeries> Runs;  // one series per command-line length
 };
 
 std::string LabelOf(const std::wstring& path) {
@@ -403,18 +524,116 @@ std::vector<double> Differences(const std::vector<double>& of, const std::vector
   return differences;
 }
 
-// Varnel against one floor or more, all run in one series of rounds; the
-// targets are judged against the faster floor, the one that Varnel's start-up
-// ratio is highest against.
-int Compare(const std::vector<std::wstring>& sources, int rounds, bool each) {
-  std::vector<TCompared> programs(sources.size());
-  for (std::size_t p = 0; p < sources.size(); ++p) {
-    programs[p].Source = sources[p];
-    programs[p].Label = p == 0 ? std::string("Varnel") : LabelOf(sources[p]);
-    if (!FileSize(sources[p], programs[p].Bytes)) {
-      Fail("cannot read the file", sources[p]);
+// Whether a press is timed at this length: not at the longest command line,
+// where the target's would be past Windows' limit (Wine starts it anyway).
+bool Presses(const TLength& length, bool pressed) { return pressed && length.Kind != TLength::TKind::Longest; }
+
+// The floor, of those judged, that a figure of Varnel's is highest against.
+std::size_t HardestFloor(const std::vector<TCompared>& programs, std::size_t length,
+                         std::vector<double> TSeries::*figure) {
+  std::size_t hardest = 0;
+  double highest = 0;
+  for (std::size_t f = 1; f < programs.size(); ++f) {
+    if (!programs[f].Judged) continue;
+    const double ratio =
+        EstimateMedian(Ratios(programs[0].Runs[length].*figure, programs[f].Runs[length].*figure)).Median;
+    if (hardest == 0 || ratio > highest) {
+      highest = ratio;
+      hardest = f;
+    }
+  }
+  return hardest;
+}
+
+// One command line's figures: every program's spread, then Varnel's ratios
+// to each floor and the floors' to each other.
+void PrintLength(const std::vector<TCompared>& programs, std::size_t length, const TLength& line, int rounds,
+                 bool pressed) {
+  const std::wstring example = CommandLineFor(programs[0].Placed, line);
+  std::printf("Command line \"%s\": %zu units, terminator aside; %zu after the program's quoted path\n",
+              line.Name.c_str(), example.size(), example.size() - programs[0].Placed.size() - 2);
+  std::printf("  %-18s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
+  const struct {
+    const char* Name;
+    std::vector<double> TSeries::*Values;
+  } figures[] = {{"start-up ms", &TSeries::Startup},
+                 {"private memory KiB", &TSeries::Private},
+                 {"peak working set KiB", &TSeries::WorkingSet},
+                 {"press ms", &TSeries::Press},
+                 {"close ms", &TSeries::Close}};
+  for (const auto& figure : figures) {
+    if (figure.Values == &TSeries::Press && !pressed) continue;
+    for (const TCompared& program : programs)
+      PrintRow(program.Label.c_str(), figure.Name, program.Runs[length].*figure.Values);
+  }
+  const TRanks ranks = MedianRanks(static_cast<std::size_t>(rounds));
+  const TSeries& varnel = programs[0].Runs[length];
+  for (std::size_t f = 1; f < programs.size(); ++f) {
+    const TSeries& floor = programs[f].Runs[length];
+    std::printf("  Varnel / %s%s, median of the round ratios (%.0f %% interval: values %zu and %zu of %d)%s\n",
+                programs[f].Label.c_str(), programs[f].Judged ? "" : " (shown, not judged)", KConfidence * 100,
+                ranks.Low, ranks.High, rounds, ranks.Enough ? "" : ", too few rounds for it");
+    PrintRatio("start-up", EstimateMedian(Ratios(varnel.Startup, floor.Startup)));
+    PrintRatio("private memory", EstimateMedian(Ratios(varnel.Private, floor.Private)));
+    PrintRatio("peak working set", EstimateMedian(Ratios(varnel.WorkingSet, floor.WorkingSet)));
+    if (pressed) PrintRatio("press", EstimateMedian(Ratios(varnel.Press, floor.Press)));
+    const TEstimate difference = EstimateMedian(Differences(varnel.Startup, floor.Startup));
+    std::printf("    %-18s %+.2f ms  (%+.2f to %+.2f ms), Varnel - %s\n", "start-up", difference.Median, difference.Low,
+                difference.High, programs[f].Label.c_str());
+  }
+  for (std::size_t f = 1; f < programs.size(); ++f) {
+    for (std::size_t g = f + 1; g < programs.size(); ++g) {
+      const TSeries& a = programs[f].Runs[length];
+      const TSeries& b = programs[g].Runs[length];
+      const TEstimate e = EstimateMedian(Ratios(a.Startup, b.Startup));
+      std::printf("  %s / %s, start-up: %.3f  (%.3f to %.3f)", programs[f].Label.c_str(), programs[g].Label.c_str(),
+                  e.Median, e.Low, e.High);
+      if (pressed) {
+        const TEstimate p = EstimateMedian(Ratios(a.Press, b.Press));
+        std::printf(", press: %.3f  (%.3f to %.3f)", p.Median, p.Low, p.High);
+      }
+      std::printf("\n");
+    }
+  }
+}
+
+// The letter that names a judged floor in the summary table.
+std::string FloorMark(const std::vector<TCompared>& programs, std::size_t floor) {
+  char mark = 'a';
+  for (std::size_t f = 1; f < floor; ++f)
+    if (programs[f].Judged) ++mark;
+  return std::string(1, mark);
+}
+
+// A ratio of the summary table: median and interval, and whether it meets
+// its target; with reachOne, the interval must also reach down to 1.00.
+std::string TargetCell(const TEstimate& e, double target, bool reachOne, bool& allMet) {
+  const bool met = e.Enough && e.Median <= target && (!reachOne || e.Low <= 1.0);
+  allMet = allMet && met;
+  char cell[64];
+  std::snprintf(cell, sizeof cell, "%.3f (%.3f-%.3f) %s", e.Median, e.Low, e.High, Verdict(met));
+  return cell;
+}
+
+// Varnel against one floor or more, all run in one series of rounds, each
+// round running every program at every command-line length; the targets are
+// judged against the faster floor of those judged, the one that Varnel's
+// ratio is highest against, for each figure and length apart.
+int Compare(const std::vector<TCompared>& compared, const std::vector<TLength>& lengths,
+            const std::wstring& pressTarget, int rounds, bool each) {
+  std::vector<TCompared> programs = compared;
+  for (TCompared& program : programs) {
+    program.Runs.assign(lengths.size(), TSeries{});
+    if (!FileSize(program.Source, program.Bytes)) {
+      Fail("cannot read the file", program.Source);
       return 1;
     }
+  }
+  const bool pressed = !pressTarget.empty();
+  TPressReport report;
+  if (pressed && !report.Create()) {
+    Fail("cannot make the block and event the press target reports to", pressTarget);
+    return 1;
   }
 
   TScratchFolder scratch;
@@ -423,7 +642,7 @@ int Compare(const std::vector<std::wstring>& sources, int rounds, bool each) {
     return 1;
   }
   for (std::size_t p = 0; p < programs.size(); ++p) {
-    programs[p].Placed = scratch.Place(programs[p].Source, L"program" + std::to_wstring(p));
+    programs[p].Placed = scratch.Place(programs[p].Source, L"program" + std::to_wstring(p), pressTarget);
     if (programs[p].Placed.empty()) {
       Fail("cannot copy the program", programs[p].Source);
       return 1;
@@ -432,93 +651,80 @@ int Compare(const std::vector<std::wstring>& sources, int rounds, bool each) {
 
   const TClock clock;
   for (int round = -1; round < rounds; ++round) {  // round -1 warms the caches and is not counted
-    std::vector<TRun> runs(programs.size());
-    for (const std::size_t p : RoundOrder(round, programs.size())) {
-      if (!RunOnce(clock, programs[p].Placed, CommandLineFor(programs[p].Placed), runs[p])) return 1;
-    }
-    if (round < 0) continue;
-    if (each) {
-      std::printf("round %3d:", round + 1);
-      for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::printf(" %s %.1f ms %.0f/%.0f KiB close %.1f ms;", programs[p].Label.c_str(), runs[p].StartupMs,
-                    runs[p].PrivateKiB, runs[p].PeakWorkingSetKiB, runs[p].CloseMs);
+    for (std::size_t l = 0; l < lengths.size(); ++l) {
+      std::vector<TRun> runs(programs.size());
+      for (const std::size_t p : RoundOrder(round, programs.size())) {
+        if (!RunOnce(clock, programs[p].Placed, CommandLineFor(programs[p].Placed, lengths[l]),
+                     Presses(lengths[l], pressed) ? &report : nullptr, runs[p]))
+          return 1;
       }
-      std::printf("\n");
+      if (round < 0) continue;
+      if (each) {
+        std::printf("round %3d, %s:", round + 1, lengths[l].Name.c_str());
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+          std::printf(" %s %.1f ms %.0f/%.0f KiB press %.1f close %.1f ms;", programs[p].Label.c_str(),
+                      runs[p].StartupMs, runs[p].PrivateKiB, runs[p].PeakWorkingSetKiB, runs[p].PressMs,
+                      runs[p].CloseMs);
+        }
+        std::printf("\n");
+      }
+      for (std::size_t p = 0; p < programs.size(); ++p) programs[p].Runs[l].Add(runs[p], Presses(lengths[l], pressed));
     }
-    for (std::size_t p = 0; p < programs.size(); ++p) programs[p].Runs.Add(runs[p]);
   }
 
-  std::printf("Varnel against %zu floor(s): %d measured rounds after one warm-up round, each program once a round\n",
-              programs.size() - 1, rounds);
+  std::printf(
+      "Varnel against %zu floor(s): %d measured rounds after one warm-up round; in each, every program\n"
+      "once at each command line%s\n",
+      programs.size() - 1, rounds, pressed ? ", then Enter pressed in its window" : "");
   std::printf(
       "  floors: plain Win32 windows, no C++ runtime, the same controls, icon group and manifest declarations\n");
+  if (pressed)
+    std::printf("  press: from Enter's key-down (SendInput) to the first instruction of the target Start launches\n");
   if (rounds < KRoughPairs) std::printf("  (fewer than %d rounds: the intervals are wide)\n", KRoughPairs);
-  std::printf("  %-16s %-22s %10s %10s %10s\n", "program", "figure", "min", "median", "max");
-  const struct {
-    const char* Name;
-    std::vector<double> TSeries::*Values;
-  } figures[] = {{"start-up ms", &TSeries::Startup},
-                 {"private memory KiB", &TSeries::Private},
-                 {"peak working set KiB", &TSeries::WorkingSet},
-                 {"close ms", &TSeries::Close}};
-  for (const auto& figure : figures) {
-    for (const TCompared& program : programs) PrintRow(program.Label.c_str(), figure.Name, program.Runs.*figure.Values);
-  }
-
-  const TRanks ranks = MedianRanks(static_cast<std::size_t>(rounds));
-  const TSeries& varnel = programs[0].Runs;
-  std::size_t fastest = 1;
-  double fastestRatio = 0;
-  for (std::size_t f = 1; f < programs.size(); ++f) {
-    const TSeries& floor = programs[f].Runs;
-    const TEstimate startup = EstimateMedian(Ratios(varnel.Startup, floor.Startup));
-    std::printf(
-        "Varnel / %s, median of the round-by-round ratios (%.0f %% interval: values %zu and %zu of the %d "
-        "sorted)%s\n",
-        programs[f].Label.c_str(), KConfidence * 100, ranks.Low, ranks.High, rounds,
-        ranks.Enough ? "" : ", too few rounds for it");
-    PrintRatio("start-up", startup);
-    PrintRatio("private memory", EstimateMedian(Ratios(varnel.Private, floor.Private)));
-    PrintRatio("peak working set", EstimateMedian(Ratios(varnel.WorkingSet, floor.WorkingSet)));
-    const TEstimate difference = EstimateMedian(Differences(varnel.Startup, floor.Startup));
-    std::printf("  %-18s %+.2f ms  (%+.2f to %+.2f ms), Varnel - %s\n", "start-up", difference.Median, difference.Low,
-                difference.High, programs[f].Label.c_str());
-    if (startup.Median > fastestRatio) {
-      fastestRatio = startup.Median;
-      fastest = f;
-    }
-  }
-  // The floors against each other, to show how far apart they lie.
-  for (std::size_t f = 1; f < programs.size(); ++f) {
-    for (std::size_t g = f + 1; g < programs.size(); ++g) {
-      const TEstimate e = EstimateMedian(Ratios(programs[f].Runs.Startup, programs[g].Runs.Startup));
-      std::printf("%s / %s, start-up: %.3f  (%.3f to %.3f)\n", programs[f].Label.c_str(), programs[g].Label.c_str(),
-                  e.Median, e.Low, e.High);
-    }
-  }
+  for (std::size_t l = 0; l < lengths.size(); ++l)
+    PrintLength(programs, l, lengths[l], rounds, Presses(lengths[l], pressed));
 
   std::printf("File sizes:\n");
   for (const TCompared& program : programs) {
-    std::printf("  %-16s %llu bytes (%.1f KiB)\n", program.Label.c_str(), program.Bytes,
+    std::printf("  %-18s %llu bytes (%.1f KiB)\n", program.Label.c_str(), program.Bytes,
                 static_cast<double>(program.Bytes) / 1024.0);
   }
-  const TSeries& floor = programs[fastest].Runs;
   std::printf(
-      "Targets, against the faster floor, %s (a ratio is met when the median of the round ratios is at or "
-      "below the target, start-up's interval reaching down to 1.00):\n",
-      programs[fastest].Label.c_str());
-  const TEstimate startup = EstimateMedian(Ratios(varnel.Startup, floor.Startup));
-  PrintRatioTarget("start-up", KStartupRatioTarget, startup);
-  std::printf("  %-18s interval reaches %.3f: %s\n", "start-up interval", startup.Low,
-              Verdict(startup.Enough && startup.Low <= 1.0));
-  PrintRatioTarget("private memory", KPrivateRatioTarget, EstimateMedian(Ratios(varnel.Private, floor.Private)));
-  PrintRatioTarget("peak working set", KWorkingSetRatioTarget,
-                   EstimateMedian(Ratios(varnel.WorkingSet, floor.WorkingSet)));
+      "Targets, one row per command line, each ratio against the floor it is highest against of those judged\n"
+      "(median of the round ratios, %.0f %% interval, met when the median is at or below the target; start-up\n"
+      "and press also need the interval to reach down to 1.00): start-up <= %.2f, private memory <= %.2f,\n"
+      "peak working set <= %.2f%s\n",
+      KConfidence * 100, KStartupRatioTarget, KPrivateRatioTarget, KWorkingSetRatioTarget,
+      pressed ? ", press <= 1.01" : "");
+  std::printf("  against:");
+  for (std::size_t f = 1; f < programs.size(); ++f)
+    if (programs[f].Judged) std::printf(" [%s] %s", FloorMark(programs, f).c_str(), programs[f].Label.c_str());
+  std::printf("\n  %-10s %-30s %-30s %-30s%s\n", "line", "start-up", "private memory", "peak working set",
+              pressed ? " press" : "");
+  bool allMet = true;
+  for (std::size_t l = 0; l < lengths.size(); ++l) {
+    const TSeries& varnel = programs[0].Runs[l];
+    const auto against = [&](std::vector<double> TSeries::*figure, double target, bool reachOne) {
+      const std::size_t f = HardestFloor(programs, l, figure);
+      const std::string cell = TargetCell(EstimateMedian(Ratios(varnel.*figure, programs[f].Runs[l].*figure)), target,
+                                          reachOne, allMet);
+      return cell + " [" + FloorMark(programs, f) + "]";
+    };
+    const std::string startup = against(&TSeries::Startup, KStartupRatioTarget, true);
+    const std::string memory = against(&TSeries::Private, KPrivateRatioTarget, false);
+    const std::string workingSet = against(&TSeries::WorkingSet, KWorkingSetRatioTarget, false);
+    const std::string press = Presses(lengths[l], pressed) ? against(&TSeries::Press, KStartupRatioTarget, true)
+                              : pressed                    ? std::string("not timed: Windows would not launch it")
+                                                           : std::string();
+    std::printf("  %-10s %-30s %-30s %-30s %s\n", lengths[l].Name.c_str(), startup.c_str(), memory.c_str(),
+                workingSet.c_str(), press.c_str());
+  }
   const ULONGLONG varnelBytes = programs[0].Bytes;
   std::printf("  %-18s <= %llu bytes (%llu KiB): %llu bytes, margin %+lld: %s\n", "Varnel.exe", KExeSizeTarget,
               KExeSizeTarget / 1024, varnelBytes,
               static_cast<long long>(KExeSizeTarget) - static_cast<long long>(varnelBytes),
               Verdict(varnelBytes <= KExeSizeTarget));
+  std::printf("  all ratio targets: %s\n", Verdict(allMet));
   return 0;
 }
 
@@ -553,7 +759,8 @@ bool ReadMarks(HANDLE pipe, std::vector<TStamp>& marks, const std::wstring& exe)
 // Starts the traced program once and returns its steps: the probe's own stamp
 // before CreateProcessW, then the program's marks, then the probe's stamp when
 // the idle window answered.
-bool TraceOnce(const TClock& clock, const std::wstring& exe, std::vector<TStamp>& stamps, double& createMs) {
+bool TraceOnce(const TClock& clock, const std::wstring& exe, const TLength& length, std::vector<TStamp>& stamps,
+               double& createMs) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   // Large enough for every mark, so that the program never waits on the pipe.
@@ -563,7 +770,7 @@ bool TraceOnce(const TClock& clock, const std::wstring& exe, std::vector<TStamp>
   ::SetHandleInformation(reader.Get(), HANDLE_FLAG_INHERIT, 0);
 
   TChildProcess child;
-  if (!child.Start(exe, CommandLineFor(exe), writer.Get())) return false;
+  if (!child.Start(exe, CommandLineFor(exe, length), writer.Get())) return false;
   writer.Reset();  // the child's copy is the only one left, so its exit ends the pipe
   if (!child.WaitUntilReady(clock, exe)) return false;
   LONGLONG exited = 0;
@@ -673,7 +880,7 @@ void PrintTraceComparison(const TTracedProgram& first, const TTracedProgram& sec
 
 // Runs one traced program, or two in turn (a b a b ...) so that the machine's
 // load touches both alike.
-int Trace(const std::vector<std::wstring>& sources, int runs, bool each) {
+int Trace(const std::vector<std::wstring>& sources, const TLength& length, int runs, bool each) {
   TScratchFolder scratch;
   if (!scratch.Valid()) {
     Fail("cannot create the scratch folder", L"%TEMP%");
@@ -695,7 +902,7 @@ int Trace(const std::vector<std::wstring>& sources, int runs, bool each) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
       std::vector<TStamp> stamps;
       double createMs = 0;
-      if (!TraceOnce(clock, placed[p], stamps, createMs)) return 1;
+      if (!TraceOnce(clock, placed[p], length, stamps, createMs)) return 1;
       if (!programs[p].Add(clock, stamps, createMs, run < 0)) return 1;
       if (each && run >= 0) {
         std::printf("run %3d, program %zu: %.1f ms:", run + 1, p + 1, programs[p].Totals.back());
@@ -722,21 +929,42 @@ bool ParseCount(const wchar_t* text, int& count) {
 
 }  // namespace
 
+// A comma-separated list of lengths, each as ParseLength takes it.
+bool ParseLengths(const std::wstring& text, std::vector<TLength>& lengths) {
+  lengths.clear();
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(L',', at), text.size());
+    TLength length;
+    if (!ParseLength(text.substr(at, comma - at), length)) return false;
+    lengths.push_back(length);
+    at = comma + 1;
+  }
+  return !lengths.empty();
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return Usage();
   const bool trace = std::wstring(argv[1]) == L"--trace";
-  int count = trace ? KDefaultTraceRuns : KDefaultRounds;
+  int count = KDefaultRounds;  // rounds, or traced runs, as many
   bool each = false;
+  std::vector<TLength> lengths(1);
+  std::wstring pressTarget;
   // A second traced program, when given, is compared with the first; a
-  // comparison takes Varnel and any number of floors.
-  std::vector<std::wstring> programs;
+  // comparison takes Varnel and any number of floors, judged or only shown.
+  std::vector<std::wstring> traced;
+  std::vector<TCompared> compared;
   int i = trace ? 2 : 1;
   if (trace) {
-    programs.emplace_back(argv[i++]);
-    if (i < argc && argv[i][0] != L'-') programs.emplace_back(argv[i++]);
+    traced.emplace_back(argv[i++]);
+    if (i < argc && argv[i][0] != L'-') traced.emplace_back(argv[i++]);
   } else {
-    while (i < argc && argv[i][0] != L'-') programs.emplace_back(argv[i++]);
-    if (programs.size() < 2) return Usage();
+    for (; i < argc && argv[i][0] != L'-'; ++i) {
+      compared.emplace_back();
+      compared.back().Source = argv[i];
+      compared.back().Label = compared.size() == 1 ? std::string("Varnel") : LabelOf(argv[i]);
+    }
+    if (compared.size() < 2) return Usage();
   }
   for (; i < argc; ++i) {
     const std::wstring option = argv[i];
@@ -744,10 +972,21 @@ int wmain(int argc, wchar_t** argv) {
       each = true;
     } else if (option == (trace ? L"--runs" : L"--rounds") && i + 1 < argc) {
       if (!ParseCount(argv[++i], count)) return Usage();
+    } else if (option == L"--length" && trace && i + 1 < argc) {
+      if (!ParseLength(argv[++i], lengths[0])) return Usage();
+    } else if (option == L"--lengths" && !trace && i + 1 < argc) {
+      if (!ParseLengths(argv[++i], lengths)) return Usage();
+    } else if (option == L"--press" && !trace && i + 1 < argc) {
+      pressTarget = argv[++i];
+    } else if (option == L"--shown" && !trace && i + 1 < argc) {
+      compared.emplace_back();
+      compared.back().Source = argv[++i];
+      compared.back().Label = LabelOf(argv[i]);
+      compared.back().Judged = false;
     } else {
       return Usage();
     }
   }
-  if (trace) return Trace(programs, count, each);
-  return Compare(programs, count, each);
+  if (trace) return Trace(traced, lengths[0], count, each);
+  return Compare(compared, lengths, pressTarget, count, each);
 }

@@ -204,7 +204,10 @@ void TForm::Show(std::optional<int> callerShowState) {
   // SetFocus would activate a window shown without activation; its
   // activation focuses the first control instead. A minimised window, active
   // or not, holds no focus, so that keys typed at it never reach a button.
-  if (!FLastFocus && ::GetActiveWindow() == FHandle && !::IsIconic(FHandle)) FocusFirstControl();
+  // Focused by that activation already, the field keeps its selection: made
+  // again, it would scroll a long text and paint the field a second time.
+  if (!FLastFocus && ::GetActiveWindow() == FHandle && !::IsIconic(FHandle) && !::IsChild(FHandle, ::GetFocus()))
+    FocusFirstControl();
 }
 
 // The key as it is now, not as the messages read so far left it: before the

@@ -7,8 +7,9 @@
 # asks more waits more where other processes compete for the CPUs.
 # Runs inside with-wine.sh (slot 0's prefix and display), after the probe:
 #   scripts/server-requests.sh <program.exe> <floor.exe> [<floor.exe> ...]
-# Each program is started as Tool.exe with a Tool-Renamed.exe beside it and
-# "/open a.txt" after its name, as the probe starts it.
+# Each program is started as Tool.exe with a Tool-Renamed.exe beside it, with
+# "/open a.txt" after its name, as the probe starts it, and once more with a
+# long run of letters (VARNEL_REQUESTS_LETTERS, 32,000 unless set).
 set -euo pipefail
 
 [ $# -ge 2 ] || { echo "usage: server-requests.sh <program.exe> <floor.exe>..." >&2; exit 2; }
@@ -31,9 +32,10 @@ trap 'wineserver -k 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXI
 # machine sees; returns the main thread's requests, one name a line.
 requests_of_one_start() {
   cp "$1" "$work/app/Tool.exe"
+  shift
   local before after thread
   before=$(wc -l <"$log")
-  (cd "$work/app" && timeout 5 wine Tool.exe /open a.txt >/dev/null 2>&1) || true
+  (cd "$work/app" && timeout 5 wine Tool.exe "$@" >/dev/null 2>&1) || true
   after=$(wc -l <"$log")
   sed -n "$((before + 1)),${after}p" "$log" >"$work/start.log"
   # The main thread registers user32's first class while it loads.
@@ -42,14 +44,18 @@ requests_of_one_start() {
   grep -E "^$thread: [a-z_]+\(" "$work/start.log" | grep -vE '\) = ' | sed -E 's/^[0-9a-f]+: ([a-z_]+)\(.*/\1/'
 }
 
-requests_of_one_start "$1" >/dev/null  # warms the server and the file cache
+letters=$(printf '%*s' "${VARNEL_REQUESTS_LETTERS:-32000}" '' | tr ' ' a)
+requests_of_one_start "$1" /open a.txt >/dev/null  # warms the server and the file cache
 echo "Requests to the Wine server from the main thread over one start (the same on every run of the same build):"
-counts=()
+printf '  %-20s %12s %12s\n' program "/open a.txt" "${#letters} letters"
+usual=() long=()
 for exe in "$@"; do
-  counts+=("$(requests_of_one_start "$exe" | wc -l)")
-  printf '  %-20s %6d\n' "$(basename "$exe" .exe)" "${counts[-1]}"
+  usual+=("$(requests_of_one_start "$exe" /open a.txt | wc -l)")
+  long+=("$(requests_of_one_start "$exe" "$letters" | wc -l)")
+  printf '  %-20s %12d %12d\n' "$(basename "$exe" .exe)" "${usual[-1]}" "${long[-1]}"
 done
 for ((i = 1; i < $#; i++)); do
   floor=$(basename "${@:i+1:1}" .exe)
-  awk -v a="${counts[0]}" -v b="${counts[i]}" -v n="$(basename "$1" .exe) / $floor" 'BEGIN { printf "  %-36s %.3f\n", n, a / b }'
+  awk -v a="${usual[0]}" -v b="${usual[i]}" -v c="${long[0]}" -v d="${long[i]}" -v n="$(basename "$1" .exe) / $floor" \
+    'BEGIN { printf "  %-33s %12.3f %12.3f\n", n, a / b, c / d }'
 done

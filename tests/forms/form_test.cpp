@@ -576,6 +576,36 @@ TEST(FormShow, WithoutActivationWaitsForItsActivation) {
   PumpMessages();
 }
 
+// How often a window was asked to select: the edit's own procedure, counted.
+int GSelections = 0;
+WNDPROC GEditProcedure = nullptr;
+LRESULT CALLBACK CountingSelections(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == EM_SETSEL) ++GSelections;
+  return ::CallWindowProcW(GEditProcedure, window, message, wParam, lParam);
+}
+
+// Its activation focuses the field and selects the whole text; Show itself
+// then leaves the selection as it is. Made again, it had Wine's edit scroll a
+// long text once more and paint the field a second time.
+TEST(FormShow, SelectsTheFieldOnceAsItOpens) {
+  TProbeForm form(kTestLayout);
+  form.BindAll();
+  form.ed_X->SetText(L"some text");
+  const HWND field = form.ed_X->Handle();
+  GSelections = 0;
+  GEditProcedure = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingSelections)));
+  form.Show();
+  PumpMessages();
+  ::SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GEditProcedure));
+  EXPECT_EQ(field, ::GetFocus());
+  DWORD start = 1, end = 0;
+  ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(0u, start);
+  EXPECT_EQ(9u, end) << "the whole text is selected";
+  EXPECT_EQ(1, GSelections);
+}
+
 // Shown minimised, as a caller may ask, the window is active, yet keys typed
 // at it must not reach a button: it is only a taskbar button. Windows gives
 // it no focus, and a key then goes to the active window as WM_SYSKEYDOWN;
