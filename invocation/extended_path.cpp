@@ -72,7 +72,8 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
 // to Windows 11, a path that begins with a legacy device name is always
 // interpreted as a legacy device ... this no longer applies with Windows
 // 11"); the older rule is kept, since the program runs on Windows 7 to 10 too,
-// and LaunchPath hands on the plain form where nothing better is left.
+// and LaunchPath hands on the plain form where nothing better is left and
+// the running Windows reads it as the file.
 bool IsReservedDeviceName(const std::wstring& path, std::size_t start) {
   std::wstring stem = path.substr(start, path.find(L'.', start) - start);
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();

@@ -9,6 +9,17 @@ std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring
   return PathFromCall(::GetShortPathNameW, extendedPath);
 }
 
+bool TSystemShortPathLookup::ReadsAsTheFile(const std::wstring& plainPath) {
+  // A plain path reaches the file system as GetFullPathNameW normalises it,
+  // which before Windows 11 turns a path whose last name is a legacy
+  // device's into the device's path ("the DOS device path for CON.TXT is
+  // \\.\CON"). The path is full, so no current folder is read and no file
+  // is touched.
+  wchar_t full[MAX_PATH + 1];
+  const DWORD written = ::GetFullPathNameW(plainPath.c_str(), MAX_PATH + 1, full, nullptr);
+  return written != 0 && written <= kLongestPlainPath && !IsDevicePath(std::wstring(full, written));
+}
+
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
   // The own path comes in "\\?\" or "\\.\" form when the program was started
   // in it; the shell takes only the plain form, and that one whenever it is
@@ -40,18 +51,22 @@ std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) 
   // when the plain one would name another file, as the shell then starts
   // nothing. A device name in the last name is the exception: Windows 11
   // reads "C:\A\CON.x-Renamed.exe" as the file ("this no longer applies
-  // with Windows 11"), and on Windows 7 to 10 the shell can start neither
-  // that form, which opens the device, nor the "\\?\" one; so where that
-  // name alone keeps the plain form back, the plain form goes. A "\\.\"
-  // path stays as it was: that form cannot open the device on any Windows.
+  // with Windows 11"), so where that name alone keeps the plain form back
+  // and this Windows reads it so, the plain form goes. Windows 10 and earlier
+  // read it as the device, which the shell would open (a serial port's
+  // lines change as it is opened) and not start: there the "\\?\" form
+  // stays, which names the file and which the shell refuses. A "\\.\" path
+  // stays as it was: that form cannot open the device on any Windows.
   const bool onlyTheDeviceName = !normalisedAsPlain && !plainIsExact && plain.size() <= kLongestPlainPath &&
                                  NormalisationKeepsItsNames(plain);
-  std::wstring untaken = plainIsExact || onlyTheDeviceName ? plain : exact;
+  const auto untaken = [&] {
+    return plainIsExact || (onlyTheDeviceName && lookup.ReadsAsTheFile(plain)) ? plain : exact;
+  };
   const std::optional<std::wstring> shortPath = lookup.ShortPath(exact);
-  if (!shortPath || shortPath->empty()) return untaken;
+  if (!shortPath || shortPath->empty()) return untaken();
   std::wstring plainShort = WithoutExtendedPrefix(*shortPath);
   if (plainShort.size() > kLongestPlainPath || IsDevicePath(plainShort) || !PlainFormKeepsItsNames(plainShort))
-    return untaken;
+    return untaken();
   return plainShort;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+// What LaunchPath asks of the system: the short form, and how this Windows
+// reads a plain path.
 class IShortPathLookup {
 public:
   // The short form of a path given in "\\?\" form, or in the "\\.\" form the
@@ -14,15 +16,20 @@ public:
   // either form. None when the lookup fails. A volume without short names
   // answers the path itself.
   virtual std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) = 0;
+  // Whether this Windows reads a full plain path (of kLongestPlainPath units
+  // at most) as the file it names, not as a legacy device: Windows 10 and
+  // earlier read "C:\A\CON.x-Renamed.exe" as the device, Windows 11 as the file.
+  virtual bool ReadsAsTheFile(const std::wstring& plainPath) = 0;
 
 protected:
   ~IShortPathLookup() = default;
 };
 
-// GetShortPathNameW.
+// GetShortPathNameW, and GetFullPathNameW.
 class TSystemShortPathLookup final : public IShortPathLookup {
 public:
   std::optional<std::wstring> ShortPath(const std::wstring& extendedPath) override;
+  bool ReadsAsTheFile(const std::wstring& plainPath) override;
 };
 
 // fullPath in plain form ("\\?\" or "\\.\" taken off, see WithoutExtendedPrefix) when
@@ -32,7 +39,8 @@ public:
 // normalised alike, only LastNameIsReservedDevice) and has no short form comes
 // back in "\\?\" form, or as the "\\.\" path it was; but any other one
 // whose plain form is short enough and differs only by a device name in its
-// last name, which Windows 11 reads as the file's, comes back in plain form.
+// last name comes back in plain form where this Windows reads that as the
+// file (see ReadsAsTheFile), as Windows 11 does.
 // A path with no plain form, such as a volume name, comes back unchanged.
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup);
 std::wstring LaunchPath(const std::wstring& fullPath);

@@ -280,6 +280,67 @@ TEST(LaunchPath_ShortNameSeam, Table) {
   }
 }
 
+// Where only a device name in the last name keeps the plain form back and
+// there is no short form, the plain form goes only where this Windows reads
+// it as the file, as Windows 11 does; Windows 10 and earlier would open the
+// device. How Windows reads it is asked only then.
+TEST(LaunchPath_ShortNameSeam, DeviceNameGoesOnPlainOnlyWhereReadAsTheFile) {
+  const std::wstring x = L"\\\\?\\";
+  const std::wstring con = L"C:\\A\\CON.x-Renamed.exe";
+  const std::wstring lpt = L"\\\\server\\share\\LPT1.x-Renamed.exe";
+  struct Case {
+    const char* name;
+    std::wstring fullPath;
+    std::optional<std::wstring> answer;  // the short form's
+    bool deviceNamesAreFiles;            // as Windows 11 reads them
+    std::wstring want;
+    std::vector<std::wstring> readAsked;
+  };
+  const Case cases[] = {
+      {"read as the file, no short form: the plain form", con, std::nullopt, true, con, {con}},
+      {"read as the device, no short form: the \\\\?\\ form", con, std::nullopt, false, x + con, {con}},
+      {"read as the device, no short names on the volume: the \\\\?\\ form", con, x + con, false, x + con, {con}},
+      {"read as the device, \\\\?\\UNC form, short form unusable: as it was",
+       L"\\\\?\\UNC\\server\\share\\LPT1.x-Renamed.exe",
+       L"\\\\?\\Volume{0}\\LPT1X-~1.EXE",
+       false,
+       L"\\\\?\\UNC\\server\\share\\LPT1.x-Renamed.exe",
+       {lpt}},
+      {"a short form: taken, nothing read", con, x + L"C:\\A\\CONX-R~1.EXE", false, L"C:\\A\\CONX-R~1.EXE", {}},
+      {"a folder ending in a dot as well: the \\\\?\\ form, nothing read",
+       x + L"C:\\abc.\\CON.x-Renamed.exe",
+       std::nullopt,
+       true,
+       x + L"C:\\abc.\\CON.x-Renamed.exe",
+       {}},
+      {"\\\\.\\ form: as it was, nothing read", L"\\\\.\\" + con, std::nullopt, true, L"\\\\.\\" + con, {}},
+      {"no device name: the plain form, nothing read",
+       L"C:\\A\\Tool-Renamed.exe",
+       std::nullopt,
+       false,
+       L"C:\\A\\Tool-Renamed.exe",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordedShortPath lookup;
+    lookup.Answer = c.answer;
+    lookup.DeviceNamesAreFiles = c.deviceNamesAreFiles;
+    EXPECT_EQ(c.want, LaunchPath(c.fullPath, lookup));
+    EXPECT_EQ(c.readAsked, lookup.ReadAsked);
+  }
+}
+
+// The system's reading: an ordinary path names its file, a bare device name
+// the device on every Windows.
+TEST(LaunchPath, SystemReadsAPlainPathAsTheFileOrTheDevice) {
+  TSystemShortPathLookup system;
+  EXPECT_TRUE(system.ReadsAsTheFile(L"C:\\Apps\\Tool-Renamed.exe"));
+  EXPECT_TRUE(system.ReadsAsTheFile(L"\\\\server\\share\\Tool-Renamed.exe"));
+  EXPECT_FALSE(system.ReadsAsTheFile(L"NUL"));
+  EXPECT_FALSE(system.ReadsAsTheFile(L"COM1"));
+}
+
 // Windows since Vista keeps a folder's trailing dots when there are two or
 // more, so such a path goes on as it is; Wine would drop a dot and open the
 // twin, so only the seam shows this.

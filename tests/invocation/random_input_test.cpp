@@ -496,12 +496,15 @@ std::string LaunchFault(const std::wstring& full, const TRecordedShortPath& look
   const bool fromLookup = lookup.Answer && WithoutExtendedPrefix(*lookup.Answer) == result && !lookup.Asked.empty();
   const bool plainResult = IsDrivePathForm(result) || IsServerPathForm(result);
   // Or, where a device name alone parts them and no short form is left, the
-  // plain form that Windows 11 reads as the file.
+  // plain form where this Windows reads it as the file, as Windows 11 does.
   const bool onlyTheDeviceName = hasPlainForm && !normalisedAsPlain && !plainKeeps &&
                                  plain.size() <= kLongestPlainPath && NormalisationKeepsItsNames(plain);
-  if (plainResult && !(result == plain && (plainKeeps || onlyTheDeviceName)) && !PlainFormKeepsItsNames(result))
+  const bool readAsTheFile = onlyTheDeviceName && lookup.DeviceNamesAreFiles;
+  if (!lookup.ReadAsked.empty() && (!onlyTheDeviceName || lookup.ReadAsked != std::vector<std::wstring>{plain}))
+    return "asked how a path is read where no device name alone parts it from its plain form";
+  if (plainResult && !(result == plain && (plainKeeps || readAsTheFile)) && !PlainFormKeepsItsNames(result))
     return "the shell is handed a plain path that names another file";
-  if (onlyTheDeviceName && result != plain && !fromLookup)
+  if (readAsTheFile && result != plain && !fromLookup)
     return "a path that only a device name parts from its plain form went on in another form";
   // One of the forms of the file, or the short form the lookup answered.
   const bool formOfTheFile = result == plain || (normalisedAsPlain ? result == full : result == ExtendedPath(plain));
@@ -517,6 +520,7 @@ TEST(RandomInput, LaunchPathHandsTheShellAFormThatNamesTheFile) {
   for (int index = 0; index < kInputsEach; ++index) {
     const std::wstring full = random.OneIn(8) ? RandomText(random) : RandomPath(random, index);
     TRecordedShortPath lookup;
+    lookup.DeviceNamesAreFiles = random.OneIn(2);
     switch (random.Below(7)) {
       case 0: break;
       case 1: lookup.Answer = L""; break;

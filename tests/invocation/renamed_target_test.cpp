@@ -8,6 +8,7 @@
 
 #include "extended_path.h"
 #include "launch_path.h"
+#include "long_path_cases.h"
 #include "path_split.h"
 #include "recorded_short_path.h"
 
@@ -125,6 +126,8 @@ TEST(GetRenamedTarget, ShortOwnPath_LongNameSeam) {
   const std::wstring pf = L"C:\\Program Files (x86)\\";
   std::wstring deep = L"C:\\";
   while (deep.size() < 300) deep += L"a-rather-long-folder-name\\";
+  const std::wstring own259 = PathOfLength(L"C:\\", 259, L"\\MYTOOL~1.EXE");
+  const std::wstring own260 = PathOfLength(L"C:\\", 260, L"\\MYTOOL~1.EXE");
   std::wstring deepShort = L"C:\\";
   while (deepShort.size() < 260) deepShort += L"AAAAAA~1\\";
   const Case cases[] = {
@@ -188,6 +191,18 @@ TEST(GetRenamedTarget, ShortOwnPath_LongNameSeam) {
        L"Tool-Renamed.exe",
        deep + L"Tool-Renamed.exe",
        {x + deepShort + L"T.EXE"}},
+      {"a short own path of 259 units, the longest plain one: asked as it is first",
+       own259,
+       {std::nullopt, x + pf + L"MyTool.exe"},
+       L"MyTool-Renamed.exe",
+       pf + L"MyTool-Renamed.exe",
+       {own259, x + own259}},
+      {"a short own path of 260 units: asked in \\\\?\\ form only",
+       own260,
+       {x + pf + L"MyTool.exe"},
+       L"MyTool-Renamed.exe",
+       pf + L"MyTool-Renamed.exe",
+       {x + own260}},
       {"a short UNC path",
        L"\\\\server\\share\\MYTOOL~1.EXE",
        {L"\\\\server\\share\\MyTool.exe"},

@@ -67,6 +67,7 @@ const TAllowed kAllowed[] = {
     {"kernel32.dll", "GetCurrentThread", kXp},
     {"kernel32.dll", "GetCurrentThreadId", kXp},
     {"kernel32.dll", "GetFileAttributesW", kXp},
+    {"kernel32.dll", "GetFullPathNameW", kXp},
     {"kernel32.dll", "GetHandleInformation", kXp},
     {"kernel32.dll", "GetLastError", kXp},
     {"kernel32.dll", "GetLongPathNameW", kXp},
