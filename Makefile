@@ -24,7 +24,7 @@ demo: build
 	bash scripts/with-wine.sh bash scripts/demo.sh
 
 clean:
-	rm -rf $(BUILD) $(CHECKED_BUILD) $(TRACE_BUILD)
+	rm -rf $(BUILD) $(CHECKED_BUILD) $(TRACE_BUILD) $(CLANG_BUILD)
 
 # The checked build: Debug, with libstdc++'s assertions and GCC's trapping
 # undefined-behaviour checks, in a folder and Wine prefix of its own; its own
@@ -35,6 +35,16 @@ test-checked: setup
 	@if [ ! -f $(CHECKED_BUILD)/CMakeCache.txt ]; then cmake --preset checked; fi
 	VARNEL_BUILD_DIR=$(CURDIR)/$(CHECKED_BUILD) bash scripts/with-wine.sh \
 	  --meanwhile 'cmake --build --preset checked --parallel' ctest --preset checked
+
+# The same suite built by clang and lld instead of GCC (preset `clang`), in
+# a folder and Wine prefix of its own; its own Varnel.exe runs the
+# end-to-end tests. The exe that ships stays GCC's.
+CLANG_BUILD := build-clang
+.PHONY: test-clang
+test-clang: setup
+	@if [ ! -f $(CLANG_BUILD)/CMakeCache.txt ]; then cmake --preset clang; fi
+	VARNEL_BUILD_DIR=$(CURDIR)/$(CLANG_BUILD) bash scripts/with-wine.sh \
+	  --meanwhile 'cmake --build --preset clang --parallel' ctest --preset clang
 
 # Release tooling: start-up benchmark and its step-by-step breakdown, static
 # checks, the zip for users.

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   icoutils
   clang-tidy clang-format cppcheck
+  clang lld
   python3-pyflakes
 )
 
