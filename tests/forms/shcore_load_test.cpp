@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "built_file.h"
 #include "child_process.h"
 #include "dyn_api.h"
 #include "gdi_handles.h"
@@ -22,13 +23,7 @@ using probe::TProbeForm;
 
 constexpr UINT kPlantedDpi = 168;  // what planted_shcore.cpp answers
 
-std::wstring PlantedFolder() {
-  const std::string path = FORMS_PLANTED_SHCORE_DIR;
-  std::wstring folder(path.begin(), path.end());
-  for (wchar_t& c : folder)
-    if (c == L'/') c = L'\\';
-  return folder;
-}
+std::wstring PlantedFolder() { return BuiltFile(FORMS_PLANTED_SHCORE_DIR); }
 
 int SystemDpi() {
   const TWindowDC screen(nullptr);
