@@ -46,6 +46,16 @@ test-clang: setup
 	VARNEL_BUILD_DIR=$(CURDIR)/$(CLANG_BUILD) bash scripts/with-wine.sh \
 	  --meanwhile 'cmake --build --preset clang --parallel' ctest --preset clang
 
+# The test kit for Windows itself: build/varnel-tests-VERSION.zip, with the
+# exe that ships; test-kit-wine unpacks it into a fresh Wine prefix and runs
+# it there as a Windows user would.
+.PHONY: test-kit test-kit-wine
+test-kit: build
+	cmake --build --preset $(PRESET) --target test_kit kit_planted_failure
+
+test-kit-wine: test-kit
+	bash scripts/kit-under-wine.sh $(BUILD)
+
 # Release tooling: start-up benchmark and its step-by-step breakdown, static
 # checks, the zip for users.
 .PHONY: bench bench-trace lint dist
