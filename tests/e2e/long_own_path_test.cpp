@@ -16,6 +16,14 @@ constexpr size_t kRenamedGrowth = 8;  // "-Renamed"
 
 std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
+// Whether the volume keeps short names, which Windows can be set not to
+// make: the short form of a folder with long names differs from it.
+bool KeepsShortNames(const std::wstring& folder) {
+  wchar_t shortForm[MAX_PATH] = {};
+  const DWORD n = ::GetShortPathNameW(folder.c_str(), shortForm, MAX_PATH);
+  return n != 0 && n < MAX_PATH && folder != std::wstring(shortForm, n);
+}
+
 TEST(LongOwnPath, WineStartsNoExeFromAPathOf260UnitsOrMore) {
   // Checks the premise of the seam above: if this ever fails, Varnel can be
   // started from a longer path and tested end to end there.
@@ -58,6 +66,8 @@ TEST(LongOwnPath, TargetsOf259To267UnitsAreFoundAndLaunched) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TVarnelRig rig(TOwnPathLength{c.ownLength}, true);
+    if (c.shortForm && !KeepsShortNames(rig.Folder()))
+      GTEST_SKIP() << "this volume keeps no short names: a target of 260 units or more has no path the shell takes";
     ASSERT_EQ(c.ownLength, rig.ExePath().size());
     ASSERT_EQ(c.ownLength + kRenamedGrowth, rig.TargetPath().size());
     ASSERT_TRUE(rig.StartQuoted(L"/deep path"));

@@ -739,11 +739,6 @@ int Scaled(int design, int dpi) { return ::MulDiv(design, dpi, 96); }
 
 std::wstring PathOfBuiltFile(const char* builtPath) { return BuiltFile(builtPath); }
 
-bool RunningUnderWine() {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 bool IsDefaultButton(HWND button) {
   return (static_cast<DWORD>(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }

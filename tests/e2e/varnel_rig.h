@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "under_wine.h"
 #include "unique_handle.h"
 #include "user_registry.h"
 
@@ -224,9 +225,5 @@ bool SamePath(const std::wstring& a, const std::wstring& b);
 // A file the build made, by the path the build gives for it, from the folder
 // of this test program (see built_file.h).
 std::wstring PathOfBuiltFile(const char* builtPath);
-
-// Whether this process runs under Wine, which exports wine_get_version from
-// its ntdll; for cases that only Wine's behaviour makes possible.
-bool RunningUnderWine();
 
 }  // namespace e2e
