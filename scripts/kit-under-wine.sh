@@ -4,9 +4,10 @@
 # run-tests.cmd` from that folder, on one display. It passes when every test
 # passed or skipped, the runner's closing line says "N passed, 0 failed" and
 # it exited with 0. Then the runner itself: the kit's runner with only a
-# planted program (one test passes, one skips, one fails) must name the
-# failure and the skip's reason, close with "1 passed, 1 failed" and exit
-# with non-zero.
+# planted program (one test passes, one skips, one fails, one crashes) must
+# name the two failures and the skip's reason, close with "1 passed, 2
+# failed" and exit with non-zero. Both unpack into a folder whose name has
+# a blank and parentheses, as a second download of the zip gets.
 #   scripts/kit-under-wine.sh [BUILD]   (BUILD: the build folder, build/)
 set -euo pipefail
 
@@ -49,7 +50,7 @@ run_kit() { # FOLDER OUT [PLANT]
 closing() { grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1; }
 
 started=$(date +%s)
-run_kit kit "$work/kit.txt"
+run_kit 'kit (1)' "$work/kit.txt"
 seconds=$(($(date +%s) - started))
 sed 's/^/  /' "$work/kit.txt"
 echo "kit-under-wine: $(closing "$work/kit.txt") in ${seconds} s, exit status $status"
@@ -60,11 +61,12 @@ if [ "$status" -ne 0 ] || ! closing "$work/kit.txt" | grep -qE ' 0 failed$' ||
   ok=false
 fi
 
-run_kit planted "$work/planted.txt" "$planted"
+run_kit 'planted (1)' "$work/planted.txt" "$planted"
 sed 's/^/  /' "$work/planted.txt"
 echo "kit-under-wine: with the planted program: $(closing "$work/planted.txt"), exit status $status"
-if [ "$status" -eq 0 ] || [ "$(closing "$work/planted.txt")" != "1 passed, 1 failed" ] ||
+if [ "$status" -eq 0 ] || [ "$(closing "$work/planted.txt")" != "1 passed, 2 failed" ] ||
    ! grep -q '^FAILED   Planted.Fails, ' "$work/planted.txt" ||
+   ! grep -q '^FAILED   Planted.Crashes, ' "$work/planted.txt" ||
    ! grep -q '^skipped  Planted.Skips: planted skip$' "$work/planted.txt" ||
    grep -q 'Planted.Passes' "$work/planted.txt"; then
   echo "kit-under-wine: the runner did not report the planted program right" >&2

@@ -10,7 +10,8 @@ rem Run it from a normal user's cmd, not an elevated one, with the desktop
 rem unlocked and left alone while it runs: the end-to-end tests type into
 rem windows of their own.
 setlocal EnableExtensions DisableDelayedExpansion
-cd /d "%~dp0"
+rem pushd, not cd: from a network share it maps a drive letter.
+pushd "%~dp0"
 set "results=%~dp0results"
 if exist "%results%\" rd /s /q "%results%"
 md "%results%"
@@ -22,11 +23,13 @@ echo.
 set /a notrun=skipped+disabled
 if %notrun% gtr 0 echo %skipped% skipped, each for the reason shown; %disabled% disabled
 echo %passed% passed, %failed% failed
+popd
 if %failed% gtr 0 exit /b 1
 exit /b 0
 
 :no_results
 echo cannot make the folder "%results%"
+popd
 exit /b 2
 
 rem One program: lists its tests and runs each by itself. A program that
