@@ -59,7 +59,7 @@ bool KnownDll(const wchar_t* name) {
 
 TEST(ShcoreLoad, LateAndFromTheSystemFolderOnly) {
   if (::GetFileAttributesW((SystemFolder() + L"\\shcore.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "the system folder has no shcore.dll, as on Windows 7 and 8";
+    GTEST_SKIP() << "the system folder has no shcore.dll, as on Windows 7";
   if (KnownDll(L"shcore.dll")) GTEST_SKIP() << "shcore.dll is a known DLL here: no other copy is loaded by its name";
   std::unique_ptr<TUserRegistryString> nativeFirst;
   if (RunningUnderWine()) {
