@@ -73,11 +73,13 @@ bench-trace: setup
 	cmake --build --preset trace --parallel
 	VARNEL_BUILD_DIR=$(CURDIR)/$(TRACE_BUILD) bash scripts/with-wine.sh bash scripts/bench.sh --trace
 
+# The lint tests alone (tests/lint), from their own folder, so that no test
+# program is run under Wine to list its tests.
 lint: configure
-	bash scripts/lint.sh
+	ctest --test-dir $(BUILD)/tests/lint --output-on-failure --parallel $$(nproc)
 
-dist: build
-	bash scripts/dist.sh
+dist: configure
+	cmake --build --preset $(PRESET) --target dist
 
 # Two builds of the program and the zip in two fresh folders, compared byte
 # for byte; it builds from copies of the tree, so build/ is left alone.

@@ -22,6 +22,9 @@ Tf_Varnel::Tf_Varnel(TComponent* _Owner)
   STARTUP_MARK("Tf_Varnel: fields bound");
   const std::wstring rawCommandLine = ::GetCommandLineW();
   const std::wstring ownPath = Application->ExeName();
+  // The field is cut against the own path as it is reported, which is the
+  // form the caller wrote; the renamed program is named from its long form,
+  // whichever form that was.
   ed_Commandline->SetText(GetPassedCommandline(rawCommandLine, ownPath));
   STARTUP_MARK("Tf_Varnel: command line analysed, field set");
   const TRenamedTarget target = GetRenamedTarget(ownPath);

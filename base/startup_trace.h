@@ -2,7 +2,7 @@
 
 // Marks the end of one step of start-up, for the benchmark's breakdown. Only
 // the benchmark's traced build defines VARNEL_STARTUP_TRACE and links the
-// recorder (bench/startup_trace.cpp); everywhere else a mark is nothing at
+// recorder (startup_trace.cpp); everywhere else a mark is nothing at
 // all, so the program is the same with and without them.
 #if defined(VARNEL_STARTUP_TRACE)
 void StartupTraceMark(const char* step) noexcept;

@@ -45,11 +45,9 @@ void TApplication::Run() {
   STARTUP_MARK("Show: first control focused");
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Nearly every message is the main form's or one of its controls'; its
-    // handle says so without asking for the window's property.
-    const HWND mainWindow = FMainForm->Handle();
-    const bool ofMainForm = mainWindow && msg.hwnd && ::GetAncestor(msg.hwnd, GA_ROOT) == mainWindow;
-    TForm* form = ofMainForm ? FMainForm : TForm::FromWindow(msg.hwnd);
+    // The program has one form: the dialog keys and the default frame are
+    // for its window and its controls.
+    TForm* form = FMainForm->Owns(msg.hwnd) ? FMainForm : nullptr;
     if (form && form->PreTranslateMessage(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
@@ -58,6 +56,10 @@ void TApplication::Run() {
 }
 
 std::wstring TApplication::ExeName() const { return ModuleFileName(nullptr); }
+
+void TApplication::FormWindowDestroyed(const TForm& form) {
+  if (&form == FMainForm) ::PostQuitMessage(0);
+}
 
 void TApplication::Fail(const char* message) {
   const std::wstring text = LayoutTextFromUtf8(message);

@@ -6,17 +6,19 @@
 #include <string>
 
 #include "component.h"
+#include "form.h"
 #include "layout.h"
 
-class TForm;
-
-class TApplication final : public TComponent {
+class TApplication final : public TComponent, public IFormOwner {
 public:
   TApplication();
 
   // Process-wide set-up; call first.
   void Initialize();
 
+  // Whether the main form, not a hidden window of the application's, has the
+  // taskbar button. This layer makes no such hidden window, so the main
+  // form, an unowned top-level window, has its button either way.
   bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
   void SetMainFormOnTaskBar(bool value) { FMainFormOnTaskBar = value; }
 
@@ -44,8 +46,11 @@ public:
   // The full path of the running exe, however long.
   std::wstring ExeName() const;
 
-  HICON Icon() const { return FIcon; }
-  HICON SmallIcon() const { return FSmallIcon; }
+  // The icons of every form's window class, loaded by Initialize.
+  HICON Icon() const override { return FIcon; }
+  HICON SmallIcon() const override { return FSmallIcon; }
+  // Closing the main form ends the program.
+  void FormWindowDestroyed(const TForm& form) override;
 
 private:
   [[noreturn]] static void Fail(const char* message);

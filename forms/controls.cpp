@@ -27,9 +27,9 @@ std::wstring WindowTextOf(HWND window) {
   return text;
 }
 
-std::wstring TControl::WindowText() const { return WindowTextOf(FHandle); }
+std::wstring TControl::ControlText() const { return WindowTextOf(FHandle); }
 
-void TControl::SetWindowText(const std::wstring& text) { ::SetWindowTextW(FHandle, text.c_str()); }
+void TControl::SetControlText(const std::wstring& text) { ::SetWindowTextW(FHandle, text.c_str()); }
 
 void TControl::CreateHandle(HWND parent, int id, HFONT font, const TBounds& bounds) {
   const TBounds at = CreationBounds(parent, font, bounds);
@@ -50,7 +50,7 @@ void TControl::PlaceAt(const TBounds& bounds) {
 void TControl::FontChanged(HFONT font) { ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 void TLabel::SetCaption(const std::wstring& caption) {
-  SetWindowText(caption);
+  SetControlText(caption);
   PlaceAt(FPlacedAt);
 }
 
@@ -81,7 +81,7 @@ TBounds TLabel::CreationBounds(HWND parent, HFONT font, const TBounds& bounds) {
 void TLabel::PlaceAt(const TBounds& bounds) {
   FPlacedAt = bounds;
   const auto font = reinterpret_cast<HFONT>(::SendMessageW(Handle(), WM_GETFONT, 0, 0));
-  TControl::PlaceAt(Fitted(Handle(), font, WindowText(), bounds));
+  TControl::PlaceAt(Fitted(Handle(), font, ControlText(), bounds));
 }
 
 void TLabel::FontChanged(HFONT font) {

@@ -27,9 +27,9 @@ public:
   bool Enabled() const;
   void SetEnabled(bool enabled);
 
-  // The window text: Caption for labels and buttons, Text for edits.
-  std::wstring WindowText() const;
-  void SetWindowText(const std::wstring& text);
+  // The window's text: Caption for labels and buttons, Text for edits.
+  std::wstring ControlText() const;
+  void SetControlText(const std::wstring& text);
 
   TBounds DesignBounds() const { return FDesignBounds; }
   TAnchors Anchors() const { return FAnchors; }
@@ -68,7 +68,7 @@ private:
 class TLabel final : public TControl {
 public:
   using TControl::TControl;
-  std::wstring Caption() const { return WindowText(); }
+  std::wstring Caption() const { return ControlText(); }
   void SetCaption(const std::wstring& caption);
   void PlaceAt(const TBounds& bounds) override;
 
@@ -94,8 +94,8 @@ private:
 class TEdit final : public TControl {
 public:
   using TControl::TControl;
-  std::wstring Text() const { return WindowText(); }
-  void SetText(const std::wstring& text) { SetWindowText(text); }
+  std::wstring Text() const { return ControlText(); }
+  void SetText(const std::wstring& text) { SetControlText(text); }
 
 protected:
   const wchar_t* WindowClass() const override { return L"EDIT"; }
@@ -107,8 +107,8 @@ protected:
 class TButton final : public TControl {
 public:
   TButton(TForm* owner, const TControlLayout& layout);
-  std::wstring Caption() const { return WindowText(); }
-  void SetCaption(const std::wstring& caption) { SetWindowText(caption); }
+  std::wstring Caption() const { return ControlText(); }
+  void SetCaption(const std::wstring& caption) { SetControlText(caption); }
 
   // Default: Enter clicks it while focus is on no other button. Cancel: Esc clicks it.
   bool Default() const { return FDefault; }

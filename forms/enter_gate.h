@@ -28,37 +28,26 @@ class TEnterGate {
 public:
   enum class TKey { Main, Keypad };
 
-  // Whether Enter is down at the moment the form is shown. Which of the two
-  // keys it is cannot be read, so either's key-up ends that hold.
-  void Shown(bool enterDown) {
-    FHeld[0] = FHeld[1] = false;
-    FHeldSinceShow = enterDown;
-  }
-  // The form became active; a key-up that went to another window while it was
-  // not is never seen here, so the key's state is read afresh. As one state
-  // stands for both keys, up means both are up. Down says only that one of
-  // them is, pressed while another window was in front or while this one
-  // was: the main Enter may have started a program whose window took its
+  // Enter as read at a moment when the form cannot have seen every key
+  // message: when it is shown, when it becomes active, and when a modal loop
+  // of its own window ends (its window menu, a move or a size by the frame),
+  // a loop that read the key messages itself and after which no activation
+  // follows. A key-up that went elsewhere meanwhile is never seen here, so
+  // every hold before is forgotten. As one state stands for both keys, up
+  // means both are up. Down says only that one of them is: held since the
+  // program that started this one, pressed while another window was in
+  // front (the main Enter may have started a program whose window took its
   // key-up, and the keypad's that closed that window may be what reads down
-  // now. So down is one hold, as at show time, that the key-up of either key
-  // ends, whether or not a hold was there before.
-  void Activated(bool enterDown) {
-    if (enterDown) {
-      FHeldSinceShow = true;
-      FHeld[0] = FHeld[1] = false;
-      return;
-    }
+  // now), or pressed in the loop. So down is one hold, which the key-up of
+  // either key ends.
+  void ReadAfresh(bool enterDown) {
     FHeld[0] = FHeld[1] = false;
-    FHeldSinceShow = false;
+    FHeldSinceRead = enterDown;
   }
-  // A modal loop of the form's own window ended (its window menu, a move or a
-  // size by the frame): the loop read the key messages itself, a key-up among
-  // them, and the form stayed active throughout, so no activation follows.
-  void LoopEnded(bool enterDown) { Activated(enterDown); }
   // An Enter key-up, with or without Alt.
   void Released(TKey key) {
     FHeld[Index(key)] = false;
-    FHeldSinceShow = false;
+    FHeldSinceRead = false;
   }
 
   // An Enter key-down, with or without modifiers; autoRepeat is the
@@ -67,7 +56,7 @@ public:
   // its flag clear is a new press of that key.
   bool Press(TKey key, bool autoRepeat) {
     bool& held = FHeld[Index(key)];
-    const bool click = !autoRepeat && !held && !FHeldSinceShow;
+    const bool click = !autoRepeat && !held && !FHeldSinceRead;
     held = true;
     return click;
   }
@@ -76,5 +65,5 @@ private:
   static int Index(TKey key) { return key == TKey::Main ? 0 : 1; }
 
   bool FHeld[2] = {false, false};
-  bool FHeldSinceShow = false;
+  bool FHeldSinceRead = false;
 };

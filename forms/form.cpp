@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "application.h"
 #include "dpi.h"
 #include "dyn_api.h"
 #include "resource_text.h"
@@ -29,22 +28,22 @@ TEnterGate::TKey EnterKeyOf(const MSG& msg) {
   return (msg.lParam & (LPARAM{1} << 24)) != 0 ? TEnterGate::TKey::Keypad : TEnterGate::TKey::Main;
 }
 
+// An unowned top-level window without WS_EX_TOOLWINDOW has a taskbar button
+// of its own: WS_EX_APPWINDOW would add nothing.
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = 0;
 constexpr int kFirstControlId = 1000;
-// The window property that binds a form to its window, found whatever
-// procedure the window runs.
-constexpr const wchar_t* kFormProperty = L"forms.TForm";
 
 }  // namespace
 
 TForm::TForm(TComponent* _Owner, const std::wstring& className, std::initializer_list<THandlerBinding> handlers)
-    : TComponent(_Owner) {
+    : TComponent(_Owner), FFormOwner(dynamic_cast<IFormOwner*>(_Owner)) {
   Build(className, LoadResourceText(UpperAscii(className)), handlers);
 }
 
 TForm::TForm(TComponent* _Owner, const std::wstring& className, const std::wstring& layoutText,
              std::initializer_list<THandlerBinding> handlers)
-    : TComponent(_Owner) {
+    : TComponent(_Owner), FFormOwner(dynamic_cast<IFormOwner*>(_Owner)) {
   Build(className, layoutText, handlers);
 }
 
@@ -75,12 +74,9 @@ void TForm::Build(const std::wstring& className, const std::wstring& layoutText,
 void TForm::CreateControls(const std::vector<TControlLayout>& controls,
                            std::initializer_list<THandlerBinding> handlers) {
   bool haveCancel = false;
-  std::set<int> tabOrders;
   for (const TControlLayout& layout : controls) {
     if (layout.Cancel && std::exchange(haveCancel, true))
       throw TLayoutError("only one button may be the cancel button");
-    if (layout.TabOrder >= 0 && !tabOrders.insert(layout.TabOrder).second)
-      throw TLayoutError("the tab order " + DecimalText(layout.TabOrder) + " is used twice");
     TControl* control = nullptr;
     switch (layout.Kind) {
       case TControlKind::Label: control = new TLabel(this, layout); break;
@@ -100,10 +96,10 @@ void TForm::CreateControls(const std::vector<TControlLayout>& controls,
       }
     }
     FControls.push_back(control);
+    // The layout writes the tab stops in tab order (ParseLayout refuses any
+    // other), so layout order is tab order.
     if (control->TabOrder() >= 0) FTabOrder.push_back(control);
   }
-  std::stable_sort(FTabOrder.begin(), FTabOrder.end(),
-                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
 }
 
 void TForm::CreateWindowAndChildren(const std::wstring& className) {
@@ -117,10 +113,16 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
     wc.lpfnWndProc = &TForm::WindowProc;
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    // The system colour brush, by the documented "index + 1" convention.
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(FLayout.Color + 1));
-    wc.hIcon = Application->Icon();
-    wc.hIconSm = Application->SmallIcon();
+    // The face colour (clBtnFace), by the documented "index + 1" convention,
+    // so that it follows a change of the system colours. The controls need
+    // no WM_CTLCOLOR* answer of the form's: for a program of subsystem
+    // version 4.0 or later DefWindowProc gives a static control this face
+    // (COLOR_3DFACE is COLOR_BTNFACE) and the window-text colour
+    // (clWindowText), and push buttons draw in the system's colours whatever
+    // the answer.
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.hIcon = FFormOwner ? FFormOwner->Icon() : nullptr;
+    wc.hIconSm = FFormOwner ? FFormOwner->SmallIcon() : nullptr;
     wc.lpszClassName = className.c_str();
     if (!::RegisterClassExW(&wc)) throw TLayoutError("cannot register the window class " + Utf8(className));
   }
@@ -128,20 +130,19 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
 
   const int clientWidth = FLayout.ClientWidth;
   const int clientHeight = FLayout.ClientHeight;
-  const DWORD exStyle = Application->MainFormOnTaskBar() ? WS_EX_APPWINDOW : 0;
-  const SIZE designSize = WindowSizeForClient(clientWidth, clientHeight, kFormStyle, exStyle, kDesignDpi);
+  const SIZE designSize = WindowSizeForClient(clientWidth, clientHeight, kFormStyle, kFormExStyle, kDesignDpi);
   // Created hidden at the default position; sized for its monitor's DPI below,
   // because no WM_DPICHANGED comes for the monitor a window starts on.
   // The result is not needed: the window binds itself to FHandle at WM_NCCREATE.
   // cppcheck-suppress ignoredReturnValue
-  ::CreateWindowExW(exStyle, className.c_str(), FLayout.Caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  ::CreateWindowExW(kFormExStyle, className.c_str(), FLayout.Caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     designSize.cx, designSize.cy, nullptr, nullptr, instance, this);
   if (!FHandle) throw TLayoutError("cannot create the window of " + Utf8(className));
   STARTUP_MARK("form: CreateWindowExW (main window)");
 
   FDpi = WindowDpi(FHandle);
-  const SIZE size = WindowSizeForClient(ScaleForDpi(clientWidth, FDpi), ScaleForDpi(clientHeight, FDpi), kFormStyle,
-                                        exStyle, FDpi);
+  const SIZE size = WindowSizeForClient(::MulDiv(clientWidth, FDpi, kDesignDpi),
+                                        ::MulDiv(clientHeight, FDpi, kDesignDpi), kFormStyle, kFormExStyle, FDpi);
   // Created at the size for the design DPI, it is resized only when its own
   // DPI is another: a resize to the size it has would still cost a round of
   // position changes, for nothing.
@@ -161,15 +162,9 @@ void TForm::CreateWindowAndChildren(const std::wstring& className) {
     // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage,clang-analyzer-core.NonNullParamChecker)
     control->CreateHandle(FHandle, id, FFont.Get(), PlacedBounds(*control));
   }
+  // The dialog manager tabs in z-order. Children are created at the bottom
+  // of it, so, made in layout order, they are in tab order already.
   STARTUP_MARK("form: four controls created in place, label measured");
-  // The dialog manager tabs in z-order, so z-order follows the tab order.
-  // Children are created at the bottom of it, so a layout written in tab
-  // order is in order already, and a control is moved only when it is not.
-  for (std::size_t i = 1; i < FTabOrder.size(); ++i)
-    if (::GetWindow(FTabOrder[i - 1]->Handle(), GW_HWNDNEXT) != FTabOrder[i]->Handle())
-      ::SetWindowPos(FTabOrder[i]->Handle(), FTabOrder[i - 1]->Handle(), 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  STARTUP_MARK("form: z-order follows the tab order");
   SyncDefaultFrame();
   STARTUP_MARK("form: default button framed");
 }
@@ -199,7 +194,7 @@ void TForm::Show(std::optional<int> callerShowState) {
   // Read before the window can take the focus: a launcher started with Enter
   // may still hold it down. A window shown without activation gets no key
   // until it is activated, and this hold still counts then.
-  FEnterGate.Shown(EnterDownNow());
+  FEnterGate.ReadAfresh(EnterDownNow());
   ShowAsAsked(
       callerShowState, [this](int command) { ::ShowWindow(FHandle, command); },
       [this] { return ::IsWindowVisible(FHandle) != FALSE; });
@@ -221,19 +216,12 @@ void TForm::Close() {
   if (FHandle) ::SendMessageW(FHandle, WM_CLOSE, 0, 0);
 }
 
-TForm* TForm::FromWindow(HWND window) {
-  // Another window's GWLP_USERDATA is its own business, and GWLP_WNDPROC may
-  // read as another procedure, or as a handle standing for this one, once
-  // anything in the process subclasses the form; the form's own property
-  // says which windows are its.
-  const HWND root = window ? ::GetAncestor(window, GA_ROOT) : nullptr;
-  return root ? static_cast<TForm*>(::GetPropW(root, kFormProperty)) : nullptr;
-}
+bool TForm::Owns(HWND window) const { return FHandle && window && ::GetAncestor(window, GA_ROOT) == FHandle; }
 
 void TForm::ApplyDpi(int dpi) {
   FDpi = dpi;
   LOGFONTW font = FLayout.Font;
-  font.lfHeight = ScaleForDpi(font.lfHeight, dpi);
+  font.lfHeight = ::MulDiv(font.lfHeight, dpi, kDesignDpi);
   // The children are told of the new font before the old one is deleted.
   TFontHandle old = std::move(FFont);
   FFont.Reset(::CreateFontIndirectW(&font));
@@ -257,7 +245,7 @@ void TForm::LayoutControls() {
 void TForm::FocusFirstControl() {
   for (TControl* control : FTabOrder)
     if (control->Handle() && ::IsWindowEnabled(control->Handle()) && ShownInForm(control->Handle())) {
-      FocusControl(control->Handle(), true);
+      FocusControl(control->Handle());
       return;
     }
 }
@@ -266,20 +254,21 @@ void TForm::RestoreFocus() {
   // A click that activates the window by landing in the field puts the caret
   // there afterwards, as the edit handles that click itself.
   if (FLastFocus && ::IsWindow(FLastFocus) && ::IsWindowEnabled(FLastFocus))
-    FocusControl(FLastFocus, true);
+    FocusControl(FLastFocus);
   else
     FocusFirstControl();
 }
 
-void TForm::FocusControl(HWND control, bool selectText) {
-  ::SetFocus(control);
+void TForm::TakeFocus(HWND control) { ::SetFocus(control); }
+
+void TForm::FocusControl(HWND control) {
+  TakeFocus(control);
   // A button takes the frame with the focus at once, not only after the
   // loop's next message; the field reports its focus itself (EN_SETFOCUS).
   if (ButtonOf(control)) SyncDefaultFrame();
   // An edit entered other than by a click shows its whole text selected, so
   // the first key typed replaces it.
-  if (selectText && (::SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-    ::SendMessageW(control, EM_SETSEL, 0, -1);
+  if (::SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
 TButton* TForm::ButtonOf(HWND window) const {
@@ -351,8 +340,6 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   // The object is bound to its window once, at WM_NCCREATE.
   if (message == WM_NCCREATE) {
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    // Without it the dialog keys would never reach the form: no window then.
-    if (!::SetPropW(window, kFormProperty, form)) return FALSE;
     form->FHandle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     // A window run per-monitor (v1) keeps the system DPI in its title bar and
@@ -366,8 +353,6 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
   const LRESULT result = form->HandleMessage(message, wParam, lParam);
   if (message == WM_NCDESTROY) {
-    // A window's properties must be gone before it returns from WM_NCDESTROY.
-    ::RemovePropW(window, kFormProperty);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     form->FHandle = nullptr;
   }
@@ -420,21 +405,18 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (focus && ::IsChild(FHandle, focus)) FLastFocus = focus;
         return 0;
       }
-      FEnterGate.Activated(EnterDownNow());
+      FEnterGate.ReadAfresh(EnterDownNow());
       if (!HIWORD(wParam)) RestoreFocus();
       return 0;
     case WM_EXITMENULOOP:
-    case WM_EXITSIZEMOVE: FEnterGate.LoopEnded(EnterDownNow()); return 0;
-    case WM_SETFOCUS: RestoreFocus(); return 0;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-      const HDC dc = reinterpret_cast<HDC>(wParam);
-      ::SetTextColor(dc, ::GetSysColor(FLayout.FontColor));
-      ::SetBkColor(dc, ::GetSysColor(FLayout.Color));
-      return reinterpret_cast<LRESULT>(::GetSysColorBrush(FLayout.Color));
-    }
+    case WM_EXITSIZEMOVE: FEnterGate.ReadAfresh(EnterDownNow()); return 0;
+    case WM_SETFOCUS:
+      // A minimised window has no control with the focus: keys typed at it
+      // would edit the field unseen, while no button takes them.
+      if (!::IsIconic(FHandle)) RestoreFocus();
+      return 0;
     case WM_DESTROY:
-      if (Application->MainForm() == this) ::PostQuitMessage(0);
+      if (FFormOwner) FFormOwner->FormWindowDestroyed(*this);
       return 0;
     default: break;
   }

@@ -30,6 +30,21 @@ void InvokeHandler(TForm& form, TObject* Sender) {
   (static_cast<T&>(form).*Method)(Sender);
 }
 
+// What a form asks of the component that owns it, when that is the
+// application: the icons of its window class, and what the end of its
+// window means. A form owned by anything else (the tests' forms: nothing)
+// shows the system's icon and ends nothing.
+class IFormOwner {
+public:
+  virtual HICON Icon() const = 0;
+  virtual HICON SmallIcon() const = 0;
+  // The form's window is being destroyed (WM_DESTROY).
+  virtual void FormWindowDestroyed(const TForm& form) = 0;
+
+protected:
+  ~IFormOwner() = default;
+};
+
 class TForm : public TComponent {
 public:
   // className: the form's class as the layout names it (say "Tf_Main"); the
@@ -60,16 +75,20 @@ public:
   // after every message and whenever a button's state changes.
   void SyncDefaultFrame();
 
-  // The form that owns a window of this process (a form's own window or any
-  // descendant), from the pointer its window keeps from WM_NCCREATE to
-  // WM_NCDESTROY; null for every other window.
-  static TForm* FromWindow(HWND window);
+  // Whether window is the form's own window or one of its descendants; never
+  // once the form's window has gone. Asked of the process's own windows,
+  // GetAncestor needs no request to the window system.
+  bool Owns(HWND window) const;
 
 protected:
   // Whether Enter is down at this moment, for show time and activation. The
   // form-layer tests answer here for a keyboard they never press: keys sent
   // to the system go to whatever window is in front.
   virtual bool EnterDownNow() const;
+  // Gives a control the keyboard focus (SetFocus). The form-layer tests
+  // watch here for a focus asked for while the window is minimised: Wine
+  // refuses that of itself, which Windows does not promise.
+  virtual void TakeFocus(HWND control);
 
   template <typename T>
   T* Field(const wchar_t* name) {
@@ -93,7 +112,7 @@ private:
   void FocusFirstControl();
   // Back to the control that had the focus when the window was last active.
   void RestoreFocus();
-  void FocusControl(HWND control, bool selectText);
+  void FocusControl(HWND control);
   TButton* EnterButton() const;
   TButton* DefaultButton() const;
   TButton* CancelButton() const;
@@ -102,12 +121,13 @@ private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
+  IFormOwner* FFormOwner;  // null: owned by no application
   TFormLayout FLayout;
   HWND FHandle = nullptr;
   int FDpi = kDesignDpi;
   TFontHandle FFont;
   std::vector<TControl*> FControls;  // layout order; owned as components
-  std::vector<TControl*> FTabOrder;  // tab stops in tab order
+  std::vector<TControl*> FTabOrder;  // tab stops, in tab order as the layout writes them
   std::set<std::wstring> FBoundFields;
   HWND FLastFocus = nullptr;
   bool FMinimised = false;  // as the last WM_SIZE left it

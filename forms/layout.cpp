@@ -10,11 +10,11 @@
 
 namespace {
 
-enum TValueKind { vkInteger, vkBoolean, vkString, vkName, vkSet, vkPair };
+enum class TValueKind { Integer, Boolean, String, Name, Set, Pair };
 // "Left takes an integer": by TValueKind.
 const wchar_t* const kValueKindNames[] = {L"an integer", L"true or false",     L"a quoted string",
                                           L"a name",     L"a set in brackets", L"two integers separated by a comma"};
-static_assert(std::size(kValueKindNames) == vkPair + 1);
+static_assert(std::size(kValueKindNames) == static_cast<std::size_t>(TValueKind::Pair) + 1);
 
 // An integer, a boolean (0 or 1), a name's or a set's value from its list, a
 // pair's first: Number. A pair's second: Second. A string and a name without
@@ -35,8 +35,9 @@ enum TObjectKinds : unsigned {
   okControl = okLabel | okEdit | okButton
 };
 
-struct TWord {
-  const wchar_t* Text;
+// One name that a property's list allows, and what it stands for.
+struct TNamedValue {
+  const wchar_t* Name;
   int Value;
 };
 
@@ -45,16 +46,15 @@ struct TWord {
 }
 [[noreturn]] void Fail(int line, const std::wstring& message) { Fail(line, Utf8(message)); }
 
-enum TFontStyles { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
-using TWords = std::initializer_list<TWord>;
-const TWords kFormColours = {{L"clBtnFace", COLOR_BTNFACE}, {L"clWindow", COLOR_WINDOW}};
-const TWords kTextColours = {{L"clWindowText", COLOR_WINDOWTEXT}, {L"clBtnText", COLOR_BTNTEXT}};
-const TWords kCharsets = {{L"DEFAULT_CHARSET", DEFAULT_CHARSET}, {L"ANSI_CHARSET", ANSI_CHARSET}};
-const TWords kStyles = {
-    {L"bold", fsBold}, {L"italic", fsItalic}, {L"underline", fsUnderline}, {L"strikeout", fsStrikeOut}};
+using TNamedValues = std::initializer_list<TNamedValue>;
+// The one value of each that the form has: its face, its text colour, the
+// font's charset. The font has no style: Font.Style takes only [].
+const TNamedValues kFormColours = {{L"clBtnFace", COLOR_BTNFACE}};
+const TNamedValues kTextColours = {{L"clWindowText", COLOR_WINDOWTEXT}};
+const TNamedValues kCharsets = {{L"DEFAULT_CHARSET", DEFAULT_CHARSET}};
+const TNamedValues kNoMembers = {};
 // No bottom: no control follows the bottom edge.
-const TWords kAnchors = {{L"left", akLeft}, {L"top", akTop}, {L"right", akRight}};
+const TNamedValues kAnchors = {{L"left", akLeft}, {L"top", akTop}, {L"right", akRight}};
 
 // The latest control: properties belong to the latest header.
 TControlLayout& Control(TLayout& layout) { return layout.Controls.back(); }
@@ -66,59 +66,62 @@ void SetFontName(TLayout& layout, const TValue& v) {
   v.Text.copy(font.lfFaceName, v.Text.size());
 }
 
-void SetFontStyle(TLayout& layout, const TValue& v) {
-  LOGFONTW& font = layout.Form.Font;
-  font.lfWeight = (v.Number & fsBold) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = (v.Number & fsItalic) ? TRUE : FALSE;
-  font.lfUnderline = (v.Number & fsUnderline) ? TRUE : FALSE;
-  font.lfStrikeOut = (v.Number & fsStrikeOut) ? TRUE : FALSE;
-}
-
 void SetDesignSize(TLayout& layout, const TValue& v) { layout.Form.DesignSize = {v.Number, v.Second}; }
 
-void SetCharset(TLayout& layout, const TValue& v) { layout.Form.Font.lfCharSet = static_cast<BYTE>(v.Number); }
+void SetAnchors(TLayout& layout, const TValue& v) {
+  const auto anchors = static_cast<TAnchors>(v.Number);
+  if ((anchors & akTop) == 0 || (anchors & (akLeft | akRight)) == 0)
+    Fail(v.Line, "Anchors takes top, and left or right or both");
+  Control(layout).Anchors = anchors;
+}
 
-void SetAnchors(TLayout& layout, const TValue& v) { Control(layout).Anchors = static_cast<TAnchors>(v.Number); }
-
-void SetTabOrder(TLayout& layout, const TValue& v) {
-  if (v.Number < 0) Fail(v.Line, "TabOrder takes a number from 0 up");
-  Control(layout).TabOrder = v.Number;
+// The tab stops are written in tab order, so that the z-order in which the
+// form creates its children, and in which the dialog manager tabs, is that
+// order. A TabOrder says so or is refused; the control has its number already.
+void CheckTabOrder(TLayout& layout, const TValue& v) {
+  const int number = Control(layout).TabOrder;
+  if (v.Number != number)
+    Fail(v.Line, "TabOrder " + DecimalText(v.Number) + " is out of order: this is tab stop " + DecimalText(number));
 }
 
 struct TPropertyRule {
   const wchar_t* Name;
   TValueKind Kind;
   unsigned Objects;
-  TWords Allowed;                                   // identifiers or set members; empty: any name
+  // A name's or a set's members; a name without a list (a handler) may be any.
+  TNamedValues Allowed;
   void (*Apply)(TLayout& layout, const TValue& v);  // null: read and dropped
 };
 
-// Apply null: read and dropped (see layout.h).
+using enum TValueKind;
+
+// Apply null: read and dropped (see layout.h); a property whose list holds
+// only what the form has anyway is checked by the reading.
 const TPropertyRule kProperties[] = {
-    {L"Left", vkInteger, okForm, {}, nullptr},
-    {L"Top", vkInteger, okForm, {}, nullptr},
-    {L"TextHeight", vkInteger, okForm, {}, nullptr},
-    {L"ClientWidth", vkInteger, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.ClientWidth = v.Number; }},
-    {L"ClientHeight", vkInteger, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.ClientHeight = v.Number; }},
-    {L"DesignSize", vkPair, okForm, {}, SetDesignSize},
-    {L"Caption", vkString, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.Caption = v.Text; }},
-    {L"Color", vkName, okForm, kFormColours, [](TLayout& l, const TValue& v) { l.Form.Color = v.Number; }},
-    {L"Font.Name", vkString, okForm, {}, SetFontName},
-    {L"Font.Height", vkInteger, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.Font.lfHeight = v.Number; }},
-    {L"Font.Color", vkName, okForm, kTextColours, [](TLayout& l, const TValue& v) { l.Form.FontColor = v.Number; }},
-    {L"Font.Charset", vkName, okForm, kCharsets, SetCharset},
-    {L"Font.Style", vkSet, okForm, kStyles, SetFontStyle},
-    {L"Left", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Left = v.Number; }},
-    {L"Top", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Top = v.Number; }},
-    {L"Width", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Width = v.Number; }},
-    {L"Height", vkInteger, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Height = v.Number; }},
-    {L"Anchors", vkSet, okControl, kAnchors, SetAnchors},
-    {L"Caption", vkString, okLabel | okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Text = v.Text; }},
-    {L"Text", vkString, okEdit, {}, [](TLayout& l, const TValue& v) { Control(l).Text = v.Text; }},
-    {L"TabOrder", vkInteger, okEdit | okButton, {}, SetTabOrder},
-    {L"Default", vkBoolean, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Default = v.Number != 0; }},
-    {L"Cancel", vkBoolean, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Cancel = v.Number != 0; }},
-    {L"OnClick", vkName, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).OnClick = v.Text; }},
+    {L"Left", Integer, okForm, {}, nullptr},
+    {L"Top", Integer, okForm, {}, nullptr},
+    {L"TextHeight", Integer, okForm, {}, nullptr},
+    {L"ClientWidth", Integer, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.ClientWidth = v.Number; }},
+    {L"ClientHeight", Integer, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.ClientHeight = v.Number; }},
+    {L"DesignSize", Pair, okForm, {}, SetDesignSize},
+    {L"Caption", String, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.Caption = v.Text; }},
+    {L"Color", Name, okForm, kFormColours, nullptr},
+    {L"Font.Name", String, okForm, {}, SetFontName},
+    {L"Font.Height", Integer, okForm, {}, [](TLayout& l, const TValue& v) { l.Form.Font.lfHeight = v.Number; }},
+    {L"Font.Color", Name, okForm, kTextColours, nullptr},
+    {L"Font.Charset", Name, okForm, kCharsets, nullptr},
+    {L"Font.Style", Set, okForm, kNoMembers, nullptr},
+    {L"Left", Integer, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Left = v.Number; }},
+    {L"Top", Integer, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Top = v.Number; }},
+    {L"Width", Integer, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Width = v.Number; }},
+    {L"Height", Integer, okControl, {}, [](TLayout& l, const TValue& v) { Control(l).Bounds.Height = v.Number; }},
+    {L"Anchors", Set, okControl, kAnchors, SetAnchors},
+    {L"Caption", String, okLabel | okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Text = v.Text; }},
+    {L"Text", String, okEdit, {}, [](TLayout& l, const TValue& v) { Control(l).Text = v.Text; }},
+    {L"TabOrder", Integer, okEdit | okButton, {}, CheckTabOrder},
+    {L"Default", Boolean, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Default = v.Number != 0; }},
+    {L"Cancel", Boolean, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).Cancel = v.Number != 0; }},
+    {L"OnClick", Name, okButton, {}, [](TLayout& l, const TValue& v) { Control(l).OnClick = v.Text; }},
 };
 // A property's bit in the set of those an object has set.
 static_assert(std::size(kProperties) <= 32);
@@ -227,42 +230,42 @@ const TPropertyRule* FindProperty(const std::wstring& name, unsigned kindBit) {
 
 unsigned PropertyBit(const TPropertyRule& rule) { return 1u << (&rule - kProperties); }
 
-// The value of word in the rule's list; any name when it has none.
+// The value of word in the rule's list; for a name without a list, any name.
 bool Lookup(const TPropertyRule& rule, const std::wstring& word, int& value) {
-  for (const TWord& allowed : rule.Allowed)
-    if (word == allowed.Text) {
+  for (const TNamedValue& allowed : rule.Allowed)
+    if (word == allowed.Name) {
       value = allowed.Value;
       return true;
     }
-  return rule.Allowed.size() == 0;
+  return rule.Kind == TValueKind::Name && rule.Allowed.size() == 0;
 }
 
 TValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
   TValue value;
   value.Line = line;
-  const std::wstring where = std::wstring(rule.Name) + L" takes " + kValueKindNames[rule.Kind];
+  const std::wstring where = std::wstring(rule.Name) + L" takes " + kValueKindNames[static_cast<int>(rule.Kind)];
   switch (rule.Kind) {
-    case vkInteger:
+    case TValueKind::Integer:
       if (!in.PeekInteger()) Fail(line, where);
       value.Number = in.Integer();
       break;
-    case vkBoolean: {
+    case TValueKind::Boolean: {
       if (!in.PeekIdentifier()) Fail(line, where);
       const std::wstring word = in.Identifier();
       if (word != L"true" && word != L"false") Fail(line, where);
       value.Number = word == L"true";
       break;
     }
-    case vkString:
+    case TValueKind::String:
       if (!in.PeekString()) Fail(line, where);
       value.Text = in.String();
       break;
-    case vkName:
+    case TValueKind::Name:
       if (!in.PeekIdentifier()) Fail(line, where);
       value.Text = in.Identifier();
       if (!Lookup(rule, value.Text, value.Number)) Fail(line, L"unknown value '" + value.Text + L"' for " + rule.Name);
       break;
-    case vkSet:
+    case TValueKind::Set:
       if (!in.Accept(L'[')) Fail(line, where);
       if (!in.Accept(L']')) {
         do {
@@ -275,7 +278,7 @@ TValue ReadValue(TLineReader& in, const TPropertyRule& rule, int line) {
         in.Expect(L']');
       }
       break;
-    case vkPair:
+    case TValueKind::Pair:
       if (!in.PeekInteger()) Fail(line, where);
       value.Number = in.Integer();
       in.Expect(L',');

@@ -16,9 +16,14 @@
 // Every property belongs to the latest header. Anything the format does not
 // know (a kind, a property, a value of the wrong type or outside its list, a
 // repeated name or property) is a programming error: ParseLayout throws
-// TLayoutError naming the line. The form's Left, Top and TextHeight, which
-// the designer writes, are read and dropped: the window opens where the
-// system places it, and the label measures its own text.
+// TLayoutError naming the line. The lists hold only what the form does: its
+// Color is clBtnFace, its Font.Color clWindowText, its Font.Charset
+// DEFAULT_CHARSET and its Font.Style [], each what the form has anyway; an
+// anchor set names top, and left or right or both. The tab stops (edits and
+// buttons) are written in tab order, and a TabOrder that says otherwise is
+// refused. The form's Left, Top and TextHeight, which the designer writes,
+// are read and dropped: the window opens where the system places it, and
+// the label measures its own text.
 #include <windows.h>
 
 #include <exception>
@@ -49,8 +54,6 @@ struct TFormLayout {
   std::wstring Caption;
   int ClientWidth = 0, ClientHeight = 0;  // required
   TExtent DesignSize;                     // the client size unless given
-  int Color = COLOR_BTNFACE;              // system colour indexes
-  int FontColor = COLOR_WINDOWTEXT;
   // At 96 DPI; the form scales lfHeight to its own.
   // clang-format off
   LOGFONTW Font = {-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -67,8 +70,8 @@ struct TControlLayout {
   TBounds Bounds;
   TAnchors Anchors = akLeft | akTop;
   std::wstring Text;  // Caption of a label or button, Text of an edit
-  // Labels are no tab stops: -1. An edit or button without one takes the
-  // number of tab stops written before it.
+  // Labels are no tab stops: -1. An edit or button has the number of tab
+  // stops written before it.
   int TabOrder = -1;
   bool Default = false, Cancel = false;
   std::wstring OnClick;  // empty: none

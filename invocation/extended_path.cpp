@@ -71,7 +71,8 @@ std::wstring Joined(const std::wstring& prefix, const std::wstring& path, std::s
 // Windows 11 no longer takes a name with an extension for the device ("Prior
 // to Windows 11, a path that begins with a legacy device name is always
 // interpreted as a legacy device ... this no longer applies with Windows
-// 11"); the older rule is kept, since the program runs on Windows 7 to 10 too.
+// 11"); the older rule is kept, since the program runs on Windows 7 to 10 too,
+// and LaunchPath hands on the plain form where nothing better is left.
 bool IsReservedDeviceName(const std::wstring& path, std::size_t start) {
   std::wstring stem = path.substr(start, path.find(L'.', start) - start);
   while (!stem.empty() && stem.back() == L' ') stem.pop_back();
@@ -83,6 +84,28 @@ bool IsReservedDeviceName(const std::wstring& path, std::size_t start) {
   return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
+// Win32 normalisation trims the last name of all its trailing dots and
+// blanks, but a folder's name only of a single trailing dot: "abc." loses
+// it, "abc.." and "..." keep theirs (Windows Vista and later; Wine still
+// drops one), "Tool " keeps its blank. "." and ".." are steps, not names.
+bool KeepsItsNames(const std::wstring& path, bool deviceNameCounts) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) {
+      const std::size_t last = path.size();
+      if (last == start) return true;
+      return path[last - 1] != L'.' && path[last - 1] != L' ' &&
+             !(deviceNameCounts && IsReservedDeviceName(path, start));
+    }
+    const std::size_t length = end - start;
+    const bool endsInOneDot = length >= 1 && path[end - 1] == L'.' && (length == 1 || path[end - 2] != L'.');
+    const bool parentStep = length == 2 && path[start] == L'.' && path[start + 1] == L'.';
+    if (endsInOneDot || parentStep) return false;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 bool IsDevicePath(const std::wstring& path) { return IsDevicePathPrefix(path); }
@@ -91,11 +114,6 @@ std::wstring ExtendedPath(const std::wstring& path) {
   if (IsDrivePath(path)) return Joined(kExtendedPrefix, path, 0);
   if (IsUncPath(path)) return Joined(kExtendedUncPrefix, path, kUncPrefix.size());
   return path;
-}
-
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-  if (path.size() <= kLongestPlainPath) return path;
-  return ExtendedPath(path);
 }
 
 std::wstring WithoutExtendedPrefix(const std::wstring& path) {
@@ -118,23 +136,6 @@ bool LastNameIsReservedDevice(const std::wstring& path) {
   return IsReservedDeviceName(path, slash == std::wstring::npos ? 0 : slash + 1);
 }
 
-bool PlainFormKeepsItsNames(const std::wstring& path) {
-  // Win32 normalisation trims the last name of all its trailing dots and
-  // blanks, but a folder's name only of a single trailing dot: "abc." loses
-  // it, "abc.." and "..." keep theirs (Windows Vista and later; Wine still
-  // drops one), "Tool " keeps its blank. "." and ".." are steps, not names.
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = path.find(L'\\', start);
-    if (end == std::wstring::npos) {
-      const std::size_t last = path.size();
-      if (last == start) return true;
-      return path[last - 1] != L'.' && path[last - 1] != L' ' && !IsReservedDeviceName(path, start);
-    }
-    const std::size_t length = end - start;
-    const bool endsInOneDot = length >= 1 && path[end - 1] == L'.' && (length == 1 || path[end - 2] != L'.');
-    const bool parentStep = length == 2 && path[start] == L'.' && path[start + 1] == L'.';
-    if (endsInOneDot || parentStep) return false;
-    start = end + 1;
-  }
-}
+bool PlainFormKeepsItsNames(const std::wstring& path) { return KeepsItsNames(path, true); }
+
+bool NormalisationKeepsItsNames(const std::wstring& path) { return KeepsItsNames(path, false); }

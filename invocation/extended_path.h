@@ -21,10 +21,6 @@ constexpr std::size_t kLongestPlainPath = MAX_PATH - 1;
 // the prefixed form reaches.
 std::wstring ExtendedPath(const std::wstring& path);
 
-// ExtendedPath for a path of more than kLongestPlainPath units; a shorter
-// one comes back unchanged.
-std::wstring ExtendedLengthPath(const std::wstring& path);
-
 // The inverse for what the prefix produced, and for the "\\.\" form of the
 // same paths, which names the same file as the plain form: "\\?\C:\..." and
 // "\\.\C:\..." become "C:\..."; "\\?\UNC\server\..." and "\\.\UNC\server\..."
@@ -45,6 +41,12 @@ bool IsDevicePath(const std::wstring& path);
 // device. A folder's trailing blank, and the dots of "abc.." or "...", it
 // keeps.
 bool PlainFormKeepsItsNames(const std::wstring& path);
+
+// PlainFormKeepsItsNames without the device names: whether normalisation
+// leaves every name as it is written. A last name such as "CON.x" passes:
+// the plain form opens the device on Windows 10 and earlier, the file on
+// Windows 11, and a "\\.\" path, normalised alike, reads it as a file's.
+bool NormalisationKeepsItsNames(const std::wstring& path);
 
 // Whether the plain form's last name is a reserved device name, so that the
 // plain form opens the device: the one way in which the plain form of a

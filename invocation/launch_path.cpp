@@ -3,22 +3,10 @@
 #include <windows.h>
 
 #include "extended_path.h"
+#include "path_call.h"
 
 std::optional<std::wstring> TSystemShortPathLookup::ShortPath(const std::wstring& extendedPath) {
-  // Asked with too small a buffer it answers the size it needs, terminator
-  // included; the answer can grow if a folder is renamed in between.
-  DWORD size = ::GetShortPathNameW(extendedPath.c_str(), nullptr, 0);
-  for (int attempt = 0; attempt < 3 && size != 0; ++attempt) {
-    std::wstring buffer(size, L'\0');
-    const DWORD written = ::GetShortPathNameW(extendedPath.c_str(), buffer.data(), size);
-    if (written == 0) return std::nullopt;
-    if (written < size) {
-      buffer.resize(written);
-      return buffer;
-    }
-    size = written;
-  }
-  return std::nullopt;
+  return PathFromCall(::GetShortPathNameW, extendedPath);
 }
 
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) {
@@ -50,8 +38,15 @@ std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup) 
   // When there is no form the shell takes, the full path at least lets
   // Windows' message name the file the user knows; in an exact device form
   // when the plain one would name another file, as the shell then starts
-  // nothing.
-  std::wstring untaken = plainIsExact ? plain : exact;
+  // nothing. A device name in the last name is the exception: Windows 11
+  // reads "C:\A\CON.x-Renamed.exe" as the file ("this no longer applies
+  // with Windows 11"), and on Windows 7 to 10 the shell can start neither
+  // that form, which opens the device, nor the "\\?\" one; so where that
+  // name alone keeps the plain form back, the plain form goes. A "\\.\"
+  // path stays as it was: that form cannot open the device on any Windows.
+  const bool onlyTheDeviceName = !normalisedAsPlain && !plainIsExact && plain.size() <= kLongestPlainPath &&
+                                 NormalisationKeepsItsNames(plain);
+  std::wstring untaken = plainIsExact || onlyTheDeviceName ? plain : exact;
   const std::optional<std::wstring> shortPath = lookup.ShortPath(exact);
   if (!shortPath || shortPath->empty()) return untaken;
   std::wstring plainShort = WithoutExtendedPrefix(*shortPath);

@@ -30,7 +30,9 @@ public:
 // form if that is, and the plain form again if not. A path whose plain form
 // would name another file (see PlainFormKeepsItsNames; for a "\\.\" path,
 // normalised alike, only LastNameIsReservedDevice) and has no short form comes
-// back in "\\?\" form, or as the "\\.\" path it was; a path with no plain form,
-// such as a volume name, comes back unchanged.
+// back in "\\?\" form, or as the "\\.\" path it was; but any other one
+// whose plain form is short enough and differs only by a device name in its
+// last name, which Windows 11 reads as the file's, comes back in plain form.
+// A path with no plain form, such as a volume name, comes back unchanged.
 std::wstring LaunchPath(const std::wstring& fullPath, IShortPathLookup& lookup);
 std::wstring LaunchPath(const std::wstring& fullPath);

@@ -3,18 +3,18 @@
 #include "checked.h"
 #include "path_split.h"
 
-std::wstring RenamedFileName(const std::wstring& OwnFileName) {
+std::wstring RenamedFileName(const std::wstring& ownFileName) {
   // The file name holds no colon or backslash, so this finds its last dot.
-  const std::wstring::size_type dot = OwnFileName.find_last_of(L".:\\");
-  const std::wstring::size_type baseLength = (dot != std::wstring::npos && OwnFileName[dot] == L'.')
+  const std::wstring::size_type dot = ownFileName.find_last_of(L".:\\");
+  const std::wstring::size_type baseLength = (dot != std::wstring::npos && ownFileName[dot] == L'.')
                                                  ? dot
-                                                 : OwnFileName.size();
+                                                 : ownFileName.size();
   static const std::wstring kSuffix = L"-Renamed";
   std::wstring name;
-  name.reserve(CheckedAdd(OwnFileName.size(), kSuffix.size()));
-  name.append(OwnFileName, 0, baseLength);
+  name.reserve(CheckedAdd(ownFileName.size(), kSuffix.size()));
+  name.append(ownFileName, 0, baseLength);
   name += kSuffix;
-  name.append(OwnFileName, baseLength, std::wstring::npos);
+  name.append(ownFileName, baseLength, std::wstring::npos);
   return name;
 }
 
@@ -31,7 +31,12 @@ TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath, IFileProbe& probe) 
   return target;
 }
 
+TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath, IFileProbe& probe, ILongPathLookup& lookup) {
+  return GetRenamedTarget(LongOwnPath(OwnPath, lookup), probe);
+}
+
 TRenamedTarget GetRenamedTarget(const std::wstring& OwnPath) {
   TSystemFileProbe probe;
-  return GetRenamedTarget(OwnPath, probe);
+  TSystemLongPathLookup lookup;
+  return GetRenamedTarget(OwnPath, probe, lookup);
 }

@@ -5,8 +5,8 @@ The artwork is described below as a few shapes on a 16 x 16 design grid and
 rendered at each size from that description, so the icon has no binary source
 in the repository. Only the standard library is used. The output depends on
 this file and on the zlib that compresses the PNG: the same bytes come out on
-every run, and on every machine with the same zlib. dist.sh names that zlib in
-BUILDINFO, beside the compilers that shape the exe anyway.
+every run, and on every machine with the same zlib. BUILDINFO names that zlib
+(zlib1g), beside the compilers that shape the exe anyway.
 
 Usage: make_icon.py OUTPUT.ico
 """

@@ -59,10 +59,10 @@ for exe in "$probe" "${programs[@]}"; do
   fi
 done
 
-# shellcheck source=windows-path.sh
-. "$root/scripts/windows-path.sh"
-arguments=()
-for exe in "${programs[@]}"; do arguments+=("$(windows_path "$exe")"); done
+# Each program by the name Wine gives a host path; a failure ends the run here,
+# where it would not through a process substitution.
+windows_paths=$(winepath -w "${programs[@]}")
+mapfile -t arguments <<<"$windows_paths"
 
 # The load shows how far other work on the machine may have moved the figures.
 echo "bench: load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"

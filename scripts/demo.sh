@@ -18,8 +18,6 @@ cp -f "$demo/varnel_demo_target.exe" "$demo/Tool-Renamed.exe"
 mkdir -p "$work"
 rm -f "$demo/varnel.png" "$demo/launched.png"
 
-# shellcheck source=windows-path.sh
-. "$root/scripts/windows-path.sh"
 driver() { wine "$demo/varnel_demo_driver.exe" "$@"; }
 
 # X window of a top-level Wine window, found by its caption; nothing when
@@ -42,7 +40,8 @@ snapshot() {
 
 # A caller starting Tool from its own folder: quoted full path, then the parameters.
 cd "$work"
-driver start "$(windows_path "$demo/Tool.exe")" "/open a.txt"
+tool=$(winepath -w "$demo/Tool.exe")
+driver start "$tool" "/open a.txt"
 driver wait Tf_Varnel
 sleep 1  # let the window finish painting before the picture
 snapshot Varnel "$demo/varnel.png"

@@ -1,8 +1,13 @@
-"""The zip for users, and BUILDINFO and SHA256SUMS beside it (scripts/dist.sh).
+"""The zip for users, and BUILDINFO and SHA256SUMS beside it (`make dist`,
+the CMake target dist, which runs it with the Python that drew the icon).
 
 The zip holds Varnel.exe, README.md, the images under docs/ that the README
 shows, so that the README renders from the unpacked folder as it does in the
 tree, and BUILDINFO, so that the zip says itself how to build it again.
+BUILDINFO names the system and the packages that built it
+(scripts/buildinfo.py); a rebuilder sets them up and gets the same zip.
+SHA256SUMS holds the checksums of the zip and of BUILDINFO as sha256sum
+writes them (check both with `sha256sum -c SHA256SUMS` in that folder).
 The same inputs give the same bytes: entries sorted, one fixed timestamp,
 fixed permissions and system of origin, no directory entries, no extra
 fields, each entry deflated by zlib at one fixed level or stored.
@@ -153,7 +158,7 @@ def make(root, build, epoch):
     # Line feeds only: a rebuilder reads it on Linux, and the copy in the zip
     # must be the very bytes that SHA256SUMS checks beside it.
     try:
-        info_text = buildinfo.describe(root, build, version, zip_name, stamp)
+        info_text = buildinfo.describe(root, version, zip_name, stamp)
     except buildinfo.BuildInfoError as e:
         raise DistError(str(e)) from e
     entries["BUILDINFO"] = info_text.encode("utf-8")

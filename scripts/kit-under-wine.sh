@@ -16,7 +16,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ "${1:-}" != --inside ]; then
   build=$(cd "${1:-$root/build}" && pwd)
   zips=("$build"/varnel-tests-*.zip)
-  [ -f "${zips[0]}" ] && [ ${#zips[@]} -eq 1 ] || { echo "kit-under-wine: no single kit zip in $build (make test-kit)" >&2; exit 2; }
+  if [ ! -f "${zips[0]}" ] || [ ${#zips[@]} -ne 1 ]; then
+    echo "kit-under-wine: no single kit zip in $build (make test-kit)" >&2
+    exit 2
+  fi
   planted=$build/tests/kit/kit_planted_failure.exe
   [ -f "$planted" ] || { echo "kit-under-wine: $planted is missing (make test-kit)" >&2; exit 2; }
   work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-kit.XXXXXX")

@@ -3,8 +3,8 @@
 # twice, from two copies of the tree in folders with different absolute paths,
 # one after the other with a pause between them, with another time zone and
 # umask the second time, and compares Varnel.exe, the zip, BUILDINFO and
-# SHA256SUMS byte for byte. It also fails when either build's folder shows up
-# inside an exe.
+# SHA256SUMS byte for byte; diffoscope explains a difference. It also fails
+# when either build's folder shows up inside an exe.
 #   scripts/repro-check.sh
 # A copy holds the tracked files and the untracked ones that git does not
 # ignore, as they are in the working tree. Only the program is built, without
@@ -35,10 +35,8 @@ build_once() {
   cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF >"$1/configure.log" 2>&1 ||
     { cat "$1/configure.log" >&2; return 1; }
-  cmake --build "$build" --target Varnel --parallel "$jobs" >"$1/build.log" 2>&1 ||
+  cmake --build "$build" --target dist --parallel "$jobs" >"$1/build.log" 2>&1 ||
     { cat "$1/build.log" >&2; return 1; }
-  VARNEL_BUILD_DIR=$build bash "$src/scripts/dist.sh" >"$1/dist.log" 2>&1 ||
-    { cat "$1/dist.log" >&2; return 1; }
 }
 
 # Different lengths too, so that a path that slips in also shifts what follows it.
@@ -60,25 +58,18 @@ for file in Varnel.exe "dist/$zip_name" dist/BUILDINFO dist/SHA256SUMS; do
     continue
   fi
   status=1
-  echo "repro-check: DIFFERENT: $file ($(stat -c %s "$a") and $(stat -c %s "$b") bytes)" >&2
-  echo "  first differing bytes (offset, octal values):" >&2
-  cmp -l "$a" "$b" 2>/dev/null | head -n 10 | sed 's/^/    /' >&2 || true
-  case $file in
-    *.exe)
-      if command -v i686-w64-mingw32-objdump >/dev/null; then
-        echo "  headers and sections that differ:" >&2
-        headers() { i686-w64-mingw32-objdump -x "$1" | sed -n '4,/^The Data Directory/p;/^Sections:/,/^$/p'; }
-        diff <(headers "$a") <(headers "$b") |
-          sed 's/^/    /' >&2 || true
-      fi ;;
-    */BUILDINFO)
-      echo "  lines that differ:" >&2
-      diff "$a" "$b" | sed 's/^/    /' >&2 || true ;;
-    *.zip)
-      echo "  entries that differ:" >&2
-      python3 -B "$root/scripts/repro_check.py" zip-diff "$a" "$b" >&2 || true
-      ;;
-  esac
+  report=$work/${file##*/}.diffoscope
+  echo "repro-check: DIFFERENT: $file ($(stat -c %s "$a" 2>&1) and $(stat -c %s "$b" 2>&1) bytes)" >&2
+  # 1: the files differ, as cmp said. Anything else (a file missing, say)
+  # leaves no report, and the remaining files are still compared.
+  diffoscope --no-progress --text "$report" "$a" "$b" >/dev/null 2>"$report.err" || true
+  if [ -s "$report" ]; then
+    echo "  diffoscope's report, whole in $report, begins:" >&2
+    head -n 60 "$report" | sed 's/^/    /' >&2
+  else
+    echo "  diffoscope could not compare them:" >&2
+    sed 's/^/    /' "$report.err" >&2
+  fi
 done
 
 # The build folders, and with them the copies of the tree beneath them, must

@@ -3,16 +3,26 @@
 # Idempotent and non-interactive: a second run only checks and returns.
 set -euo pipefail
 
-packages=(
-  cmake make ninja-build python3
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+# Those that build the exe and the zip are in scripts/build-packages, which
+# BUILDINFO names too, read as scripts/buildinfo.py reads it (a name a line,
+# blanks around it dropped, # for a comment); then the tests', the tools'
+# and lint's. A list that cannot be read ends the run here.
+packages=()
+while read -r p || [ -n "$p" ]; do
+  case $p in '' | '#'*) ;; *) packages+=("$p") ;; esac
+done <"$(dirname "${BASH_SOURCE[0]}")/build-packages"
+packages+=(
   googletest
   wine wine32
   xvfb xauth imagemagick x11-utils
   icoutils
-  clang-tidy clang-format cppcheck
+  clang-tidy clang-format cppcheck shellcheck git
   clang lld
   python3-pyflakes
+  # diffoscope explains a difference that make repro-check finds; without its
+  # long list of recommended tools, it reads the exe as bytes, and the zip
+  # through these.
+  diffoscope-minimal unzip zip xxd
 )
 
 sudo_cmd=()
@@ -22,8 +32,9 @@ missing=()
 for p in "${packages[@]}"; do
   # wine32 lives in the i386 architecture; dpkg-query needs the qualifier to see it.
   q=$p; [ "$p" = wine32 ] && q=wine32:i386
-  status=$(dpkg-query -W -f='${Status}' "$q" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$p")
+  # Installed, whether held at its version or not.
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$q" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # CTest's emulator for the test programs (cmake/toolchain-mingw-i686.cmake):
 # runs one under Wine in the slot that CTest's resource allocation gave the
-# test, with that slot's display and prefix, whose wineserver
-# scripts/with-wine.sh keeps running. Test discovery gets no slot from CTest
-# and runs in slot 0, before any test starts. Outside with-wine.sh there are
+# test (the slots: ARCHITECTURE.md, "How the tests run"). Test discovery
+# gets no slot from CTest and runs in slot 0. Outside with-wine.sh there are
 # no slots, and the environment is taken as it is.
-# A test holds its slot for as long as it runs: a second one given the same
-# slot fails at once, as the two would share a focus, a keyboard state and a
-# registry, and fail each other only now and then.
 set -euo pipefail
 
 # Wine starts a Linux program too, hands it over and returns 0 at once,
@@ -39,6 +35,8 @@ elif [ -n "${VARNEL_WINE_SLOT_SPEC:-}" ]; then
 fi
 if [ -z "${VARNEL_WINE_SLOT_SPEC:-}" ]; then exec wine "$@"; fi
 
+# A test holds its slot for as long as it runs: a second one given the same
+# slot fails at once, as the two would fail each other only now and then.
 # The lock lies in the slot's prefix, so that two runs in one build folder,
 # which share its prefixes, are caught too. It names its holder. The program
 # does not inherit it: one it leaves behind does not hold the slot.

@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Runs a command with Wine ready, in one or more slots. A slot is a display
-# (its own Xvfb when DISPLAY is unset), a private 32-bit prefix inside the
-# build folder and a persistent, warmed-up wineserver for it. Everything it
-# started is stopped when it returns, also on failure or Ctrl-C.
-#
-# A CTest run gets one slot per core (at most 8), and CTest hands each test
-# a slot of its own (RESOURCE_GROUPS wine:1, scripts/wine-in-slot.sh), so the
-# tests run side by side and no two share a focus, a keyboard state or a
-# wineserver. Any other command gets one slot. VARNEL_WINE_SLOTS sets the
-# number; with DISPLAY set there is one, as there is only the one display.
+# Runs a command with Wine ready, in one or more slots: what a slot is, and
+# how CTest hands them to the tests, ARCHITECTURE.md says ("How the tests
+# run"). Everything it started is stopped when it returns, also on failure
+# or Ctrl-C. A CTest run gets one slot per core (at most 8), any other
+# command one; VARNEL_WINE_SLOTS sets the number; with DISPLAY set there is
+# one, as there is only the one display. The build folder, which holds the
+# prefixes, is VARNEL_BUILD_DIR, else build/.
 #   scripts/with-wine.sh [--meanwhile 'BUILD COMMAND'] COMMAND [ARGUMENTS...]
 # --meanwhile runs the build command (by bash -c) while the displays and the
 # prefixes are made, which need nothing from the build, and COMMAND only once
@@ -20,13 +17,10 @@ meanwhile=
 if [ "${1:-}" = --meanwhile ]; then meanwhile=${2:?with-wine: --meanwhile needs a command}; shift 2; fi
 is_ctest=false
 case $(basename -- "${1:-}") in ctest) is_ctest=true ;; esac
-# The build folder: VARNEL_BUILD_DIR, else the one that ctest is told to run
-# in (--test-dir, or its preset's), else build/.
-build=${VARNEL_BUILD_DIR:-}
-if [ -z "$build" ] && $is_ctest; then build=$(python3 "$root/scripts/ctest_build_dir.py" "$root" "$@" || true); fi
-build=${build:-$root/build}
+build=${VARNEL_BUILD_DIR:-$root/build}
 
 # Wine's settings: scripts/wine.env.
+# shellcheck source=wine-settings.sh
 source "$root/scripts/wine-settings.sh"
 wine_settings "$build"
 
@@ -121,6 +115,7 @@ make_prefix() { # SLOT: wineboot makes the slot's prefix under its new name.
   echo "with-wine: creating the Wine prefix $p (once)"
   rm -rf "$p.new"
   mkdir -p "$p.new"
+  # shellcheck disable=SC2030 # the slot's prefix and display for this subshell alone
   (
     export WINEPREFIX=$p.new DISPLAY
     DISPLAY=$(display_of "$1")
@@ -167,6 +162,7 @@ done
 # every hide, so each program that closes a window would take 2 s longer.
 warm=()
 for ((i = 0; i < slots; i++)); do
+  # shellcheck disable=SC2031 # each slot's own, set again here for this subshell alone
   (
     export WINEPREFIX DISPLAY
     WINEPREFIX=$(prefix_of "$i")

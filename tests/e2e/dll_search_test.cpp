@@ -107,10 +107,7 @@ TEST(DllSearch, PlantedLibraryIsNotLoadedAfterStartUp) {
       EXPECT_TRUE(Exists(planted.Marker)) << "the test cannot see a planted DLL being loaded";
       EXPECT_EQ(0u, module) << "the planted DLL refuses to stay";
     }
-    ASSERT_TRUE(rig.Answers());
-    ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
-    ASSERT_TRUE(rig.WaitForExit());
-    EXPECT_EQ(0u, rig.ExitCode());
+    EXPECT_TRUE(rig.ExitsByItsButton());
   }
 }
 
@@ -122,10 +119,7 @@ TEST(DllSearch, LibraryTheCommonControlsLoadIsNotTakenFromTheFolder) {
   const TPlanted planted = Plant(rig, L"uxtheme");
   ASSERT_TRUE(rig.StartQuoted(L"-x"));
   EXPECT_FALSE(Exists(planted.Marker)) << "the planted DLL was loaded";
-  ASSERT_TRUE(rig.Answers());
-  ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
-  ASSERT_TRUE(rig.WaitForExit());
-  EXPECT_EQ(0u, rig.ExitCode());
+  EXPECT_TRUE(rig.ExitsByItsButton());
 }
 
 // Fails on Wine 8, kept to show how: msimg32 comes through a delay import of

@@ -89,10 +89,7 @@ TEST(LongOwnPath, TargetsOf259To267UnitsAreFoundAndLaunched) {
       EXPECT_EQ(rig.TargetPath(), split.Program) << "the full path itself";
     }
     EXPECT_EQ(L" /deep path", split.Rest);
-    ASSERT_TRUE(rig.Answers());
-    ::PostMessageW(rig.Control(kExitId), BM_CLICK, 0, 0);
-    ASSERT_TRUE(rig.WaitForExit());
-    EXPECT_EQ(0u, rig.ExitCode());
+    EXPECT_TRUE(rig.ExitsByItsButton());
   }
 }
 

@@ -364,6 +364,34 @@ bool TVarnelRig::StartThrough(const std::wstring& commandLine) {
   return sync.RestPointer();
 }
 
+bool TVarnelRig::StartByWineLoader(const std::wstring& exePath, const std::wstring& params) {
+  if (!RunningUnderWine()) {
+    ADD_FAILURE() << "Wine's loader is there only under Wine";
+    return false;
+  }
+  if (params.find_first_of(L"\"'\\$`") != std::wstring::npos || exePath.find(L'\'') != std::wstring::npos) {
+    ADD_FAILURE() << "cannot hand " << testing::PrintToString(exePath + L" " + params) << " through the shell";
+    return false;
+  }
+  // Wine splits the line as Windows does, so the backslashes stay as they
+  // are; the shell's single quotes keep them so too.
+  return StartThrough(L"/bin/sh -c \"exec wine '" + exePath + L"' " + params + L"\"");
+}
+
+bool TVarnelRig::ExitsByItsButton(size_t i) {
+  if (!Answers(i)) {
+    ADD_FAILURE() << DescribeWindow(Window(i)) << " no longer answers";
+    return false;
+  }
+  ::PostMessageW(Control(kExitId, i), BM_CLICK, 0, 0);
+  if (!WaitForExit(i)) {
+    ADD_FAILURE() << "still running " << kPatience.count() << " ms after Exit";
+    return false;
+  }
+  EXPECT_EQ(0u, ExitCode(i));
+  return ExitCode(i) == 0;
+}
+
 bool TVarnelRig::StartQuoted(const std::wstring& params) { return Start(L"\"" + FExePath + L"\" " + params); }
 
 bool TVarnelRig::BringToFront(size_t i) {

@@ -106,6 +106,13 @@ public:
   // of the process that runs Varnel's exe. No focus-in is waited for, so no
   // keys may go to the window before BringToFront.
   [[nodiscard]] bool StartThrough(const std::wstring& commandLine);
+  // Under Wine: has Wine's loader start the exe from the host side by this
+  // path, as "wine PATH PARAMS" typed at a shell does (through /bin/sh,
+  // which Wine starts as a host program). Only that way does Wine report the
+  // own path in the short form it was started by; its CreateProcessW
+  // reports the long one. params hold no quotes, backslashes, "$" or "`".
+  // Found and waited for as StartThrough does.
+  [[nodiscard]] bool StartByWineLoader(const std::wstring& exePath, const std::wstring& params);
 
   TInstance& Instance(size_t i = 0) { return *FInstances.at(i); }
   HWND Window(size_t i = 0) { return Instance(i).Window; }
@@ -147,6 +154,10 @@ public:
   HWND FocusedControl(size_t i = 0);
   bool WaitForFocus(HWND control, size_t i = 0);
 
+  // The usual end of a case: the window still answers, Exit is clicked (by
+  // the message a click sends), and the process ends with code 0. Records a
+  // failure and returns false where one of these does not hold.
+  [[nodiscard]] bool ExitsByItsButton(size_t i = 0);
   // Waits until the process has ended; false when it is still running.
   bool WaitForExit(size_t i = 0, std::chrono::milliseconds patience = kPatience);
   DWORD ExitCode(size_t i = 0);

@@ -13,26 +13,13 @@ void PrintTo(const TBounds& b, std::ostream* os) {
 
 namespace {
 
-TEST(ScaleForDpi, RoundsLikeMulDiv) {
-  struct Case {
-    int value, dpi, want;
-  };
-  const Case cases[] = {{626, 96, 626}, {626, 144, 939}, {89, 144, 134}, {-12, 144, -18}, {-12, 120, -15},
-                        {1, 144, 2},    {3, 120, 4},     {-1, 144, -2},  {0, 192, 0},     {609, 192, 1218}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.dpi));
-    EXPECT_EQ(c.want, ScaleForDpi(c.value, c.dpi));
-    EXPECT_EQ(::MulDiv(c.value, c.dpi, 96), ScaleForDpi(c.value, c.dpi));
-  }
-}
-
 TEST(ScaleBounds, ScalesEdgesSoNeighboursStayFlush) {
   // Start ends at 537 and Exit begins at 544: the gap of 7 scales to 10.5.
   const TBounds start = ScaleBounds({8, 56, 529, 25}, 144);
   const TBounds exit = ScaleBounds({544, 56, 75, 25}, 144);
   EXPECT_EQ((TBounds{12, 84, 794, 38}), start);
   EXPECT_EQ((TBounds{816, 84, 113, 38}), exit);
-  EXPECT_EQ(ScaleForDpi(537, 144), start.Left + start.Width);
+  EXPECT_EQ(::MulDiv(537, 144, 96), start.Left + start.Width);
 }
 
 TEST(AnchoredBounds, Table) {
@@ -60,7 +47,6 @@ TEST(AnchoredBounds, Table) {
        {626, 300},
        96,
        {8, 56, 529, 25}},
-      {"no horizontal anchor keeps centre", {300, 8, 26, 10}, akTop, {1252, 89}, 96, {613, 8, 26, 10}},
       {"144 dpi at scaled design size", {8, 24, 609, 23}, akLeft | akTop | akRight, {939, 134}, 144, {12, 36, 914, 35}},
       {"144 dpi, exit at scaled design size", {544, 56, 75, 25}, akTop | akRight, {939, 134}, 144, {816, 84, 113, 38}},
       {"144 dpi, widened by 100", {544, 56, 75, 25}, akTop | akRight, {1039, 134}, 144, {916, 84, 113, 38}},
@@ -76,7 +62,7 @@ TEST(AnchoredBounds, RepeatedResizingDoesNotDrift) {
   TBounds last{};
   for (int width = 300; width <= 1300; width += 37)
     last = AnchoredBounds(design, akTop | akRight, {626, 89}, {width, 89}, 120);
-  const TBounds back = AnchoredBounds(design, akTop | akRight, {626, 89}, {ScaleForDpi(626, 120), 89}, 120);
+  const TBounds back = AnchoredBounds(design, akTop | akRight, {626, 89}, {::MulDiv(626, 120, 96), 89}, 120);
   EXPECT_EQ(ScaleBounds(design, 120), back);
   EXPECT_NE(back, last);
 }

@@ -11,7 +11,8 @@ namespace {
 
 // One letter per event: S shown with Enter up, H shown with Enter held,
 // a activated with Enter up, A activated with Enter still held, L and D the
-// end of a modal loop of the window with Enter up and down, U released
+// end of a modal loop of the window with Enter up and down (the three
+// moments at which the form reads the key afresh, one call), U released
 // (its key-up seen), p a fresh key-down, r an auto-repeated one. Key events
 // are the main Enter's; # before one makes it the keypad's. Want: one letter
 // per key-down, c when it clicks, - when it does not.
@@ -71,12 +72,12 @@ TEST(EnterGate, Table) {
     for (const char* e = c.events; *e; ++e) {
       switch (*e) {
         case '#': key = TEnterGate::TKey::Keypad; continue;
-        case 'S': gate.Shown(false); break;
-        case 'H': gate.Shown(true); break;
-        case 'a': gate.Activated(false); break;
-        case 'A': gate.Activated(true); break;
-        case 'L': gate.LoopEnded(false); break;
-        case 'D': gate.LoopEnded(true); break;
+        case 'S':
+        case 'a':
+        case 'L': gate.ReadAfresh(false); break;
+        case 'H':
+        case 'A':
+        case 'D': gate.ReadAfresh(true); break;
         case 'U': gate.Released(key); break;
         case 'p':
         case 'r': got += gate.Press(key, *e == 'r') ? 'c' : '-'; break;

@@ -130,8 +130,8 @@ void ExpectFaceColours(HWND form, const TColouredControl (&controls)[3]) {
     TCanvas canvas(4, 4);
     const auto brush = reinterpret_cast<HBRUSH>(
         ::SendMessageW(form, c.message, reinterpret_cast<WPARAM>(canvas.DC()), reinterpret_cast<LPARAM>(c.control)));
-    // Wine hands out one shared brush per system colour: the handle and the
-    // colour both say which.
+    // The form leaves these to DefWindowProc. Wine hands out one shared
+    // brush per system colour: the handle and the colour both say which.
     EXPECT_EQ(::GetSysColorBrush(COLOR_BTNFACE), brush);
     EXPECT_EQ(face, BrushColour(brush));
     EXPECT_EQ(face, ::GetBkColor(canvas.DC()));
@@ -162,42 +162,6 @@ TEST(FormColours, FaceAndLabelBackgroundAreButtonFace) {
   };
   ExpectFaceColours(form.Handle(), controls);
   ExpectLabelPaintedOnFace(form.l_X->Handle());
-}
-
-// The other values the layout offers reach the window too: the form's colour,
-// the text colour, and the font's charset and style.
-TEST(FormColours, TheLayoutsOtherColoursAndFontTakeEffect) {
-  std::wstring layout = kTestLayout;
-  layout.replace(layout.find(L"Tf_Test"), 7, L"Tf_Styled");  // a class of its own: the brush is the class's
-  layout.replace(layout.find(L"  Font.Name"), 0,
-                 L"  Color = clWindow\n  Font.Color = clBtnText\n  Font.Charset = ANSI_CHARSET\n"
-                 L"  Font.Style = [bold, italic, underline, strikeout]\n");
-  TProbeForm form(layout, L"Tf_Styled");
-  form.BindAll();
-  const TChangedSysColour buttonText(COLOR_BTNTEXT, ::GetSysColor(COLOR_WINDOWTEXT) ^ RGB(0x20, 0x60, 0xA0));
-  ASSERT_NE(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW)) << "the test cannot tell the two brushes apart";
-
-  EXPECT_EQ(COLOR_WINDOW + 1, static_cast<int>(::GetClassLongPtrW(form.Handle(), GCLP_HBRBACKGROUND)));
-  TCanvas canvas(4, 4);
-  const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(form.Handle(), WM_CTLCOLORSTATIC,
-                                                             reinterpret_cast<WPARAM>(canvas.DC()),
-                                                             reinterpret_cast<LPARAM>(form.l_X->Handle())));
-  EXPECT_EQ(::GetSysColorBrush(COLOR_WINDOW), brush);
-  EXPECT_EQ(::GetSysColor(COLOR_WINDOW), ::GetBkColor(canvas.DC()));
-  EXPECT_EQ(::GetSysColor(COLOR_BTNTEXT), ::GetTextColor(canvas.DC()));
-
-  const TControl* const controls[] = {form.l_X, form.ed_X, form.b_Ok, form.b_Cancel};
-  for (const TControl* control : controls) {
-    SCOPED_TRACE(control->Name());
-    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control->Handle(), WM_GETFONT, 0, 0));
-    LOGFONTW got{};
-    ASSERT_EQ(static_cast<int>(sizeof got), ::GetObjectW(font, sizeof got, &got));
-    EXPECT_EQ(std::wstring(L"Tahoma"), got.lfFaceName);
-    EXPECT_EQ(ScaleForDpi(-12, form.Dpi()), got.lfHeight);
-    EXPECT_EQ(ANSI_CHARSET, got.lfCharSet);
-    EXPECT_EQ(FW_BOLD, got.lfWeight);
-    EXPECT_TRUE(got.lfItalic && got.lfUnderline && got.lfStrikeOut);
-  }
 }
 
 TEST(FormColours, TheRealWindowIsButtonFace) {

@@ -56,7 +56,7 @@ TEST(FormBinding, ProgrammingErrorsFailAtOnce) {
       {"handler missing from the class", noHandler, L"Tf_Test", "no handler b_GoneClick for b_Cancel"},
       {"layout of another class", kTestLayout, L"Tf_Other", "the layout describes Tf_Test, not Tf_Other"},
       {"two cancel buttons", twoCancels, L"Tf_Test", "only one button may be the cancel button"},
-      {"tab order used twice", sameTab, L"Tf_Test", "tab order 1 is used twice"},
+      {"tab order used twice", sameTab, L"Tf_Test", "TabOrder 1 is out of order"},
       {"malformed text", L"form f_Test : Tf_Test\n  Bogus = 1\n", L"Tf_Test", "unknown property 'Bogus'"},
   };
   for (const Case& c : cases) {
@@ -89,8 +89,8 @@ TEST(FormControls, BuiltFromTheLayout) {
   EXPECT_EQ(L"Test", form.Caption());
   RECT client{};
   ::GetClientRect(form.Handle(), &client);
-  EXPECT_EQ(ScaleForDpi(300, form.Dpi()), client.right);
-  EXPECT_EQ(ScaleForDpi(80, form.Dpi()), client.bottom);
+  EXPECT_EQ(::MulDiv(300, form.Dpi(), 96), client.right);
+  EXPECT_EQ(::MulDiv(80, form.Dpi(), 96), client.bottom);
 
   // The label fits its caption on one line instead of its design width.
   const RECT label = ClientRectOf(form.l_X->Handle());
@@ -141,23 +141,9 @@ TEST(FormControls, LabelFitsEveryCaptionItIsGiven) {
   EXPECT_LT(width(), original);
 }
 
-// Tab order comes from TabOrder, not from where a control is written: the
-// z-order, which the dialog manager tabs in, is rearranged when they differ.
-TEST(FormControls, TabOrderOutOfLayoutOrderRearrangesTheZOrder) {
-  std::wstring layout = kTestLayout;
-  layout.replace(layout.find(L"TabOrder = 0"), 12, L"TabOrder = 2");  // the field, written first, tabbed to last
-  layout.replace(layout.find(L"TabOrder = 2\n  Caption = \"Cancel\""), 12, L"TabOrder = 0");
-  TProbeForm form(layout);
-  form.BindAll();
-  // Cancel, Ok, field.
-  EXPECT_EQ(form.b_Ok->Handle(), ::GetNextDlgTabItem(form.Handle(), form.b_Cancel->Handle(), FALSE));
-  EXPECT_EQ(form.ed_X->Handle(), ::GetNextDlgTabItem(form.Handle(), form.b_Ok->Handle(), FALSE));
-  EXPECT_EQ(form.b_Cancel->Handle(), ::GetNextDlgTabItem(form.Handle(), form.ed_X->Handle(), FALSE));
-}
-
-// The message loop finds the form of every message's window; a window that
-// keeps something else in GWLP_USERDATA, here the form's very address, is no
-// form's.
+// The message loop gives a form the messages of its own window and of its
+// controls, and of no other window's: not of one that keeps something else
+// in GWLP_USERDATA, here the form's very address, nor of its child.
 // A procedure put in front of the form's own, as anything in the process
 // may do to any window; it passes every message on.
 WNDPROC gSubclassed = nullptr;
@@ -165,33 +151,67 @@ LRESULT CALLBACK ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return ::CallWindowProcW(gSubclassed, window, message, wParam, lParam);
 }
 
-TEST(FormFromWindow, TheFormsOwnWindowsOnly) {
+TEST(FormOwns, TheFormsOwnWindowsOnly) {
   auto form = std::make_unique<TProbeForm>(kTestLayout);
   form->BindAll();
+  TProbeForm other(kTestLayout);
+  other.BindAll();
   const HWND foreign = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                          ::GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(nullptr, foreign);
   ::SetWindowLongPtrW(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form.get()));
   const HWND foreignChild = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, foreign, nullptr,
                                               ::GetModuleHandleW(nullptr), nullptr);
-  EXPECT_EQ(form.get(), TForm::FromWindow(form->Handle()));
-  EXPECT_EQ(form.get(), TForm::FromWindow(form->ed_X->Handle()));
-  EXPECT_EQ(form.get(), TForm::FromWindow(form->b_Cancel->Handle()));
-  EXPECT_EQ(nullptr, TForm::FromWindow(foreign));
-  EXPECT_EQ(nullptr, TForm::FromWindow(foreignChild));
-  EXPECT_EQ(nullptr, TForm::FromWindow(nullptr));
+  EXPECT_TRUE(form->Owns(form->Handle()));
+  EXPECT_TRUE(form->Owns(form->ed_X->Handle()));
+  EXPECT_TRUE(form->Owns(form->b_Cancel->Handle()));
+  EXPECT_FALSE(form->Owns(other.Handle()));
+  EXPECT_FALSE(form->Owns(other.ed_X->Handle()));
+  EXPECT_FALSE(form->Owns(foreign));
+  EXPECT_FALSE(form->Owns(foreignChild));
+  EXPECT_FALSE(form->Owns(nullptr));
   // Subclassed, the window reads as running another procedure, yet is the form's.
   gSubclassed = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(form->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForwardingProc)));
   ASSERT_NE(nullptr, gSubclassed);
-  EXPECT_EQ(form.get(), TForm::FromWindow(form->Handle())) << "subclassed";
-  EXPECT_EQ(form.get(), TForm::FromWindow(form->ed_X->Handle())) << "subclassed";
-  const HWND gone = form->Handle();
+  EXPECT_TRUE(form->Owns(form->Handle())) << "subclassed";
+  EXPECT_TRUE(form->Owns(form->ed_X->Handle())) << "subclassed";
+  // Once its window has gone, the form owns nothing, not even a window
+  // handed the same handle later.
   const HWND goneChild = form->ed_X->Handle();
-  form.reset();
-  EXPECT_EQ(nullptr, TForm::FromWindow(gone));
-  EXPECT_EQ(nullptr, TForm::FromWindow(goneChild));
+  ::DestroyWindow(form->Handle());
+  EXPECT_EQ(nullptr, form->Handle());
+  EXPECT_FALSE(form->Owns(goneChild));
+  EXPECT_FALSE(form->Owns(::GetDesktopWindow()));
   ::DestroyWindow(foreign);
+}
+
+// A form whose constructor throws after its base was built, as a field bound
+// to a control the layout lacks makes it: its owner must not keep it.
+class TThrowingForm final : public TForm {
+public:
+  explicit TThrowingForm(TComponent* _Owner)
+      : TForm(_Owner, L"Tf_Test", kTestLayout,
+              {{L"b_OkClick", &InvokeHandler<TThrowingForm, &TThrowingForm::b_OkClick>},
+               {L"b_CancelClick", &InvokeHandler<TThrowingForm, &TThrowingForm::b_OkClick>}}),
+        b_Missing(Field<TButton>(L"b_Missing")) {}
+  void b_OkClick(TObject* /*Sender*/) {}
+  TButton* b_Missing;
+};
+
+TEST(FormOwnership, AConstructorThatThrowsLeavesNothingWithItsOwner) {
+  TComponent owner(nullptr, L"owner");
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): it throws, and the new expression frees what it took.
+  EXPECT_THROW(static_cast<void>(new TThrowingForm(&owner)), TLayoutError);
+  EXPECT_EQ(0u, owner.ComponentCount()) << "the owner kept the form that was never made";
+  // A form made whole stays with its owner until it is deleted, whoever
+  // deletes it; the owner's destructor deletes the last one.
+  auto* made = new TProbeForm(kTestLayout, L"Tf_Test", &owner);
+  EXPECT_EQ(1u, owner.ComponentCount());
+  delete made;
+  EXPECT_EQ(0u, owner.ComponentCount());
+  static_cast<void>(new TProbeForm(kTestLayout, L"Tf_Test", &owner));
+  EXPECT_EQ(1u, owner.ComponentCount());
 }
 
 TEST(FormControls, AnchorsFollowResizing) {
@@ -510,6 +530,34 @@ TEST(FormShow, MinimisedAndActiveHoldsNoFocus) {
   PumpMessages();
 }
 
+// The focus message the frame gets while minimised gives no control the
+// focus. Wine puts the focus on a minimised frame, and Windows may as well;
+// a control of it would then take keys that edit the field unseen. Wine
+// refuses SetFocus for a control of a minimised window, so the form's own
+// request is watched, and the message sent as the system would send it.
+TEST(FormShow, FocusMessageWhileMinimisedFocusesNoControl_Seam) {
+  const struct {
+    const char* name;
+    int show;
+    bool focusesTheField;
+  } cases[] = {
+      {"normal: the first control", SW_SHOWNORMAL, true},
+      {"minimised and active: none", SW_SHOWMINIMIZED, false},
+      {"minimised, not active: none", SW_SHOWMINNOACTIVE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProbeForm form(kTestLayout);
+    form.BindAll();
+    form.Show(c.show);
+    PumpMessages();
+    form.FocusAsked.clear();
+    ::SendMessageW(form.Handle(), WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(c.focusesTheField ? std::vector<HWND>{form.ed_X->Handle()} : std::vector<HWND>{}, form.FocusAsked);
+    PumpMessages();
+  }
+}
+
 // Restored or maximised while active with no focus in it, the window takes
 // the focus itself: its activation came while it was minimised and gave it
 // none, and no documented message brings one now. Wine happens to set the
@@ -551,8 +599,8 @@ TEST(VarnelWindow, RealLayoutResourceBuildsTheWindow) {
   EXPECT_EQ(L"Varnel", form.Caption());
   RECT client{};
   ::GetClientRect(form.Handle(), &client);
-  EXPECT_EQ(ScaleForDpi(626, form.Dpi()), client.right);
-  EXPECT_EQ(ScaleForDpi(89, form.Dpi()), client.bottom);
+  EXPECT_EQ(::MulDiv(626, form.Dpi(), 96), client.right);
+  EXPECT_EQ(::MulDiv(89, form.Dpi(), 96), client.bottom);
   EXPECT_EQ(L"Commandline passed to this program", form.l_Commandline->Caption());
   EXPECT_EQ(0, form.b_Start->Caption().find(L"Start forms_tests-Renamed.exe"));
   EXPECT_FALSE(form.b_Start->Enabled());

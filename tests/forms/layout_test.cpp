@@ -28,12 +28,11 @@ TEST(ParseLayout, ReadsEveryKindOfValue) {
       L"  Caption  = \"\x00C4&\x0416\"\r\n"
       L"\t# indented comment\n"
       L"edit ed_X\n"
-      L"  TabOrder = 0\n");
+      L"  TabOrder = 1\n");
   EXPECT_EQ(L"f_T", layout.Form.Name);
   EXPECT_EQ(L"Tf_T", layout.Form.ClassName);
   EXPECT_EQ(626, layout.Form.ClientWidth);
   EXPECT_EQ(L"Say \"hi\" \\ there", layout.Form.Caption);
-  EXPECT_EQ(COLOR_BTNFACE, layout.Form.Color);
   EXPECT_EQ(-12, layout.Form.Font.lfHeight);
   EXPECT_EQ(FW_NORMAL, layout.Form.Font.lfWeight);
   EXPECT_EQ(626, layout.Form.DesignSize.Width);
@@ -48,7 +47,7 @@ TEST(ParseLayout, ReadsEveryKindOfValue) {
   EXPECT_EQ(L"b_OkClick", ok.OnClick);
   EXPECT_EQ(L"\x00C4&\x0416", ok.Text);
   EXPECT_EQ(TControlKind::Edit, layout.Controls[1].Kind);
-  EXPECT_EQ(0, layout.Controls[1].TabOrder);
+  EXPECT_EQ(1, layout.Controls[1].TabOrder);
   EXPECT_EQ(18, layout.Controls[1].Line);
 }
 
@@ -59,8 +58,6 @@ TEST(ParseLayout, EachPropertyAgainstItsDefault) {
   EXPECT_EQ(L"", form.Caption);
   EXPECT_EQ(100, form.DesignSize.Width);  // the client size
   EXPECT_EQ(50, form.DesignSize.Height);
-  EXPECT_EQ(COLOR_BTNFACE, form.Color);
-  EXPECT_EQ(COLOR_WINDOWTEXT, form.FontColor);
   EXPECT_EQ(std::wstring(L"Segoe UI"), form.Font.lfFaceName);
   EXPECT_EQ(-12, form.Font.lfHeight);
   EXPECT_EQ(DEFAULT_CHARSET, form.Font.lfCharSet);
@@ -79,29 +76,30 @@ TEST(ParseLayout, EachPropertyAgainstItsDefault) {
   EXPECT_EQ(0, bare.Controls[1].TabOrder);
   EXPECT_EQ(1, bare.Controls[2].TabOrder);
 
+  // The colours, the charset and the style take only what the form has
+  // anyway, which leaves the font as a layout without them has it.
   const TLayout set = ParseLayout(
       L"form f_T : Tf_T\n  Left = 3\n  Top = 4\n  TextHeight = 15\n  ClientWidth = 100\n  ClientHeight = 50\n"
-      L"  Color = clWindow\n  Font.Color = clBtnText\n  Font.Charset = ANSI_CHARSET\n  Font.Name = \"Tahoma\"\n"
-      L"  Font.Height = -15\n  Font.Style = [bold, italic, underline, strikeout]\n"
-      L"label l_X\n  Left = 1\n  Top = 2\n  Width = 3\n  Height = 4\n  Anchors = []\n  Caption = \"c\"\n"
-      L"button b_X\n  TabOrder = 7\n  Anchors = [right]\n  Cancel = true\n  Caption = \"b\"\n"
-      L"edit ed_X\n  Text = \"t\"\n");
-  EXPECT_EQ(COLOR_WINDOW, set.Form.Color);
-  EXPECT_EQ(COLOR_BTNTEXT, set.Form.FontColor);
-  EXPECT_EQ(ANSI_CHARSET, set.Form.Font.lfCharSet);
+      L"  Color = clBtnFace\n  Font.Color = clWindowText\n  Font.Charset = DEFAULT_CHARSET\n"
+      L"  Font.Name = \"Tahoma\"\n  Font.Height = -15\n  Font.Style = []\n"
+      L"label l_X\n  Left = 1\n  Top = 2\n  Width = 3\n  Height = 4\n  Anchors = [top, right]\n  Caption = \"c\"\n"
+      L"button b_X\n  TabOrder = 0\n  Anchors = [left, top, right]\n  Cancel = true\n  Caption = \"b\"\n"
+      L"edit ed_X\n  TabOrder = 1\n  Text = \"t\"\n");
   EXPECT_EQ(std::wstring(L"Tahoma"), set.Form.Font.lfFaceName);
   EXPECT_EQ(-15, set.Form.Font.lfHeight);
-  EXPECT_EQ(FW_BOLD, set.Form.Font.lfWeight);
-  EXPECT_TRUE(set.Form.Font.lfItalic && set.Form.Font.lfUnderline && set.Form.Font.lfStrikeOut);
+  EXPECT_EQ(DEFAULT_CHARSET, set.Form.Font.lfCharSet);
+  EXPECT_EQ(FW_NORMAL, set.Form.Font.lfWeight);
+  EXPECT_FALSE(set.Form.Font.lfItalic || set.Form.Font.lfUnderline || set.Form.Font.lfStrikeOut);
   const TControlLayout& label = set.Controls[0];
   EXPECT_EQ((TBounds{1, 2, 3, 4}), label.Bounds);
-  EXPECT_EQ(0u, label.Anchors);
+  EXPECT_EQ(akTop | akRight, label.Anchors);
   EXPECT_EQ(L"c", label.Text);
   const TControlLayout& button = set.Controls[1];
-  EXPECT_EQ(7, button.TabOrder);
-  EXPECT_EQ(akRight, button.Anchors);
+  EXPECT_EQ(0, button.TabOrder);
+  EXPECT_EQ(akLeft | akTop | akRight, button.Anchors);
   EXPECT_TRUE(button.Cancel);
   EXPECT_EQ(L"b", button.Text);
+  EXPECT_EQ(1, set.Controls[2].TabOrder);
   EXPECT_EQ(L"t", set.Controls[2].Text);
 }
 
@@ -146,10 +144,33 @@ TEST(ParseLayout, MalformedLayoutsNameTheirLine) {
       {"form without client height", L"form f_T : Tf_T\n  ClientWidth = 5\n", "line 1: the form needs ClientHeight"},
       {"Left of the form set twice", kHeader + L"  Left = 1\n  Left = 2\n", "line 5: 'Left' is set twice"},
       {"Text on a label", kHeader + L"label l_X\n  Text = \"a\"\n", "unknown property 'Text' for a label"},
-      {"negative tab order", kHeader + L"edit ed_X\n  TabOrder = -1\n", "line 5: TabOrder takes a number from 0"},
+      {"negative tab order", kHeader + L"edit ed_X\n  TabOrder = -1\n", "line 5: TabOrder -1 is out of order"},
+      {"tab order used twice", kHeader + L"edit ed_X\n  TabOrder = 0\nbutton b_X\n  TabOrder = 0\n",
+       "line 7: TabOrder 0 is out of order: this is tab stop 1"},
+      {"tab order against the written order", kHeader + L"edit ed_X\n  TabOrder = 1\nbutton b_X\n  TabOrder = 0\n",
+       "line 5: TabOrder 1 is out of order"},
+      {"a label counts as no tab stop", kHeader + L"label l_X\nedit ed_X\n  TabOrder = 1\n",
+       "line 6: TabOrder 1 is out of order: this is tab stop 0"},
+      // The form's face, its text colour and its font are those the window has.
+      {"another face colour", L"form f_T : Tf_T\n  Color = clWindow\n", "line 2: unknown value 'clWindow' for Color"},
+      {"another text colour", L"form f_T : Tf_T\n  Font.Color = clBtnText\n",
+       "line 2: unknown value 'clBtnText' for Font.Color"},
+      {"another charset", L"form f_T : Tf_T\n  Font.Charset = ANSI_CHARSET\n",
+       "line 2: unknown value 'ANSI_CHARSET' for Font.Charset"},
+      {"a bold font", L"form f_T : Tf_T\n  Font.Style = [bold]\n", "line 2: unknown member 'bold' for Font.Style"},
+      {"an italic font", L"form f_T : Tf_T\n  Font.Style = [italic]\n", "unknown member 'italic' for Font.Style"},
+      {"an underlined font", L"form f_T : Tf_T\n  Font.Style = [underline]\n",
+       "unknown member 'underline' for Font.Style"},
+      {"a struck-out font", L"form f_T : Tf_T\n  Font.Style = [strikeout]\n",
+       "unknown member 'strikeout' for Font.Style"},
+      // Every control follows the top, and the left or the right or both.
+      {"no anchors", kHeader + L"label l_X\n  Anchors = []\n", "line 5: Anchors takes top, and left or right or both"},
+      {"left without top", kHeader + L"label l_X\n  Anchors = [left]\n", "Anchors takes top, and left or right"},
+      {"left and right without top", kHeader + L"label l_X\n  Anchors = [left, right]\n",
+       "Anchors takes top, and left or right"},
+      {"top alone", kHeader + L"label l_X\n  Anchors = [top]\n", "Anchors takes top, and left or right"},
       {"font name too long", L"form f_T : Tf_T\n  Font.Name = \"" + std::wstring(32, L'x') + L"\"\n",
        "line 2: Font.Name is longer"},
-      {"style twice", L"form f_T : Tf_T\n  Font.Style = [bold, bold]\n", "'bold' is named twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "form.h"
 
@@ -22,8 +23,9 @@ inline const wchar_t kTestLayout[] =
 // A form whose fields are bound by the test, so that binding errors can be provoked.
 class TProbeForm final : public TForm {
 public:
-  explicit TProbeForm(const std::wstring& layout, const std::wstring& className = L"Tf_Test")
-      : TForm(nullptr, className, layout,
+  explicit TProbeForm(const std::wstring& layout, const std::wstring& className = L"Tf_Test",
+                      TComponent* _Owner = nullptr)
+      : TForm(_Owner, className, layout,
               {{L"b_OkClick", &InvokeHandler<TProbeForm, &TProbeForm::b_OkClick>},
                {L"b_CancelClick", &InvokeHandler<TProbeForm, &TProbeForm::b_CancelClick>}}) {}
 
@@ -47,6 +49,13 @@ public:
   // What the form reads as Enter's state at this moment.
   bool EnterDown = false;
   bool EnterDownNow() const override { return EnterDown; }
+
+  // Every control the form gave the focus to, whether the system took it or not.
+  std::vector<HWND> FocusAsked;
+  void TakeFocus(HWND control) override {
+    FocusAsked.push_back(control);
+    TForm::TakeFocus(control);
+  }
 
   TLabel* l_X = nullptr;
   TEdit* ed_X = nullptr;

@@ -87,9 +87,12 @@ TEST(ShowState, EndsAsTheCallerAsked_Seam) {
   }
 }
 
-// What no caller may ask for, or what would leave nothing to see, shows the
-// window plainly.
-TEST(ShowState, StatesNoCallerMayAskForShowNormally) {
+// What the first ShowWindow is passed for what no caller may ask, or what
+// would leave nothing to see: a plain show. On Windows that call takes the
+// caller's value whatever it is passed, and ShowAsAsked's plain show follows
+// only if the window is still invisible after it; Wine takes what it is
+// passed. So this is the command passed, not the state the window ends in.
+TEST(ShowState, StatesNoCallerMayAskForArePassedOnAsAPlainShow) {
   for (const int state : {SW_HIDE, SW_SHOWDEFAULT, SW_FORCEMINIMIZE, 12, 0xFFFF}) {
     SCOPED_TRACE(state);
     EXPECT_EQ(SW_SHOWNORMAL, FirstShowCommand(state));

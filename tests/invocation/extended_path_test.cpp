@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "extended_length_path.h"
 #include "long_path_cases.h"
 
 namespace {
@@ -153,6 +154,8 @@ TEST(PlainFormKeepsItsNames, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
+    // No device names here: normalisation alone decides.
+    EXPECT_EQ(c.want, NormalisationKeepsItsNames(c.path));
   }
 }
 
@@ -214,7 +217,11 @@ TEST(PlainFormKeepsItsNames, ReservedDeviceNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.want, PlainFormKeepsItsNames(c.path));
+    EXPECT_TRUE(NormalisationKeepsItsNames(c.path)) << "a device name is no concern of normalisation";
   }
+  // Nor does a device name make up for a name that normalisation trims.
+  EXPECT_FALSE(NormalisationKeepsItsNames(L"C:\\A\\CON.x-Renamed. "));
+  EXPECT_FALSE(NormalisationKeepsItsNames(L"C:\\abc.\\CON.x-Renamed.exe"));
 }
 
 // The device rule alone, as it applies to the plain form of a "\\.\" path,

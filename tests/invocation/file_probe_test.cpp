@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "launch_path.h"
 #include "long_path_cases.h"
 #include "renamed_target.h"
 #include "temp_folder.h"
@@ -209,7 +211,8 @@ protected:
     ASSERT_FALSE(FDir.empty());
   }
   void TearDown() override {
-    for (const wchar_t* n : {L"Tool-Renamed.exe", L"locked.exe"}) ::DeleteFileW((FDir + n).c_str());
+    for (const wchar_t* n : {L"Tool-Renamed.exe", L"locked.exe", L"ToolLongName.exe", L"ToolLongName-Renamed.exe"})
+      ::DeleteFileW((FDir + n).c_str());
     ::RemoveDirectoryW((FDir + L"Tool-Renamed.exe").c_str());
     ::RemoveDirectoryW(FDir.c_str());
   }
@@ -263,6 +266,21 @@ TEST_F(RealFiles, FileHeldOpenWithoutSharingAnswersAttributes) {
   EXPECT_EQ(1, probe.AttributeCalls);
   EXPECT_EQ(0, probe.FindCalls);
   EXPECT_EQ(0, probe.OpenCalls);
+}
+
+// Started by its short form, which Windows then reports as the own path, the
+// program still finds the target by its long name.
+TEST_F(RealFiles, ShortOwnPathFindsTheLongTarget) {
+  MakeFile(L"ToolLongName.exe");
+  MakeFile(L"ToolLongName-Renamed.exe");
+  TSystemShortPathLookup lookup;
+  const std::optional<std::wstring> own = lookup.ShortPath(FDir + L"ToolLongName.exe");
+  ASSERT_TRUE(own.has_value());
+  if (*own == FDir + L"ToolLongName.exe") GTEST_SKIP() << "no short names on this volume";
+  const TRenamedTarget target = GetRenamedTarget(*own);
+  EXPECT_EQ(L"ToolLongName-Renamed.exe", target.FileName) << testing::PrintToString(*own);
+  EXPECT_EQ(FDir + L"ToolLongName-Renamed.exe", target.FullPath);
+  EXPECT_TRUE(target.Exists);
 }
 
 TEST_F(RealFiles, TheTestRunsOnceAtDerivation) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_length_path.h"
 #include "extended_path.h"
 #include "file_probe.h"
 #include "launch_path.h"

@@ -455,6 +455,12 @@ TEST(RandomInput, PlainFormKeepsItsNamesJudgesFoldersAndTheLastNameApart) {
                                  static_cast<int>(std::wcslen(device)), TRUE) == CSTR_EQUAL)
         fault = "keeps a device's name";
     }
+    // Without the device names: the folders' answer, and a last name that
+    // does not end in a dot or a blank.
+    const bool lastNameKept = last.empty() || (last.back() != L'.' && last.back() != L' ');
+    const bool normalisationWant = PlainFormKeepsItsNames(folders + L"x") && lastNameKept;
+    if (fault.empty() && NormalisationKeepsItsNames(path) != normalisationWant)
+      fault = "normalisation alone is judged otherwise";
     if (!fault.empty()) {
       ADD_FAILURE() << "input " << index << ": " << fault << " (answer " << keeps << ")\n  path " << Shown(path);
       return;
@@ -489,8 +495,14 @@ std::string LaunchFault(const std::wstring& full, const TRecordedShortPath& look
   // What the shell is handed as a full plain path names the file itself.
   const bool fromLookup = lookup.Answer && WithoutExtendedPrefix(*lookup.Answer) == result && !lookup.Asked.empty();
   const bool plainResult = IsDrivePathForm(result) || IsServerPathForm(result);
-  if (plainResult && !(result == plain && plainKeeps) && !PlainFormKeepsItsNames(result))
+  // Or, where a device name alone parts them and no short form is left, the
+  // plain form that Windows 11 reads as the file.
+  const bool onlyTheDeviceName = hasPlainForm && !normalisedAsPlain && !plainKeeps &&
+                                 plain.size() <= kLongestPlainPath && NormalisationKeepsItsNames(plain);
+  if (plainResult && !(result == plain && (plainKeeps || onlyTheDeviceName)) && !PlainFormKeepsItsNames(result))
     return "the shell is handed a plain path that names another file";
+  if (onlyTheDeviceName && result != plain && !fromLookup)
+    return "a path that only a device name parts from its plain form went on in another form";
   // One of the forms of the file, or the short form the lookup answered.
   const bool formOfTheFile = result == plain || (normalisedAsPlain ? result == full : result == ExtendedPath(plain));
   if (!formOfTheFile && !fromLookup) return "is no form of the file";

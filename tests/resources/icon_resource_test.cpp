@@ -7,7 +7,7 @@
 
 #include "exe_under_test.h"
 #include "resource_image.h"
-#include "unique_handle.h"
+#include "test_handles.h"
 
 namespace {
 

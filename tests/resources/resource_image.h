@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unique_handle.h"
+#include "test_handles.h"
 
 // A resource type or name: either a 16-bit id or a string.
 struct TResId {

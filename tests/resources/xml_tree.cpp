@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "unique_handle.h"
+#include "test_handles.h"
 
 namespace {
 

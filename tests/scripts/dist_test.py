@@ -211,7 +211,7 @@ class Make(unittest.TestCase):
         self.assertEqual(printed[0], zip_path)
         self.assertEqual(printed[-2:], [os.path.join(out, "BUILDINFO"), os.path.join(out, "SHA256SUMS")])
         self.assertEqual(sorted(os.listdir(out)), ["BUILDINFO", "SHA256SUMS", "Varnel-4.5.6.7-win32.zip"])
-        self.describe.assert_called_once_with(self.root, self.build, "4.5.6.7", "Varnel-4.5.6.7-win32.zip",
+        self.describe.assert_called_once_with(self.root, "4.5.6.7", "Varnel-4.5.6.7-win32.zip",
                                               (2023, 11, 14, 22, 13, 20))
         with zipfile.ZipFile(zip_path) as z:
             self.assertEqual({i.filename: z.read(i) for i in z.infolist()}, {

@@ -22,6 +22,7 @@ SAMPLE
 # Each reader's view of the variables named in the file, in an environment
 # that has KEPT and FORCED already.
 by_script() {
+  # shellcheck disable=SC2016 # expanded by the inner bash, which is given the tree as $0
   env -i PATH=/usr/bin:/bin KEPT=mine FORCED=mine VARNEL_WINE_SETTINGS="$1" \
     bash -c 'source "$0/scripts/wine-settings.sh" && wine_settings "/b d" && env' "$here"
 }

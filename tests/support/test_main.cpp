@@ -33,14 +33,14 @@ DWORD WINAPI RunTests(void* param) {
 }
 
 using TNtQueryInformationThread = LONG(WINAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
-constexpr int KThreadQuerySetWin32StartAddress = 9;
+constexpr int kThreadQuerySetWin32StartAddress = 9;
 
 // Whether the thread began in this program's own image, where only
 // GoogleTest and this file start threads. Threads that the system or a DLL
 // started are theirs to end.
 bool StartedInThisImage(HANDLE thread, TNtQueryInformationThread query) {
   void* start = nullptr;
-  if (!query || query(thread, KThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) != 0) return false;
+  if (!query || query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) != 0) return false;
   HMODULE owner = nullptr;
   return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                               static_cast<LPCWSTR>(start), &owner) &&

@@ -17,9 +17,9 @@ struct TMark {
   LONGLONG Stamp;
 };
 
-constexpr std::size_t KMaxMarks = 64;
-TMark GMarks[KMaxMarks];
-std::size_t GMarkCount = 0;
+constexpr std::size_t kMaxMarks = 64;
+TMark gMarks[kMaxMarks];
+std::size_t gMarkCount = 0;
 
 // Appends the decimal digits of a stamp; the recorder does without printf,
 // which would make the traced exe a tenth larger than the real one.
@@ -43,8 +43,8 @@ public:
   ~TTraceWriter() {
     const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-    for (std::size_t i = 0; i < GMarkCount && i < KMaxMarks; ++i) Write(out, "", GMarks[i].Stamp, GMarks[i].Step);
-    if (GMarkCount > KMaxMarks) Write(out, "dropped ", static_cast<LONGLONG>(GMarkCount - KMaxMarks), "");
+    for (std::size_t i = 0; i < gMarkCount && i < kMaxMarks; ++i) Write(out, "", gMarks[i].Stamp, gMarks[i].Step);
+    if (gMarkCount > kMaxMarks) Write(out, "dropped ", static_cast<LONGLONG>(gMarkCount - kMaxMarks), "");
   }
   TTraceWriter(const TTraceWriter&) = delete;
   TTraceWriter& operator=(const TTraceWriter&) = delete;
@@ -77,6 +77,6 @@ TTraceWriter GWriter;
 void StartupTraceMark(const char* step) noexcept {
   LARGE_INTEGER now;
   ::QueryPerformanceCounter(&now);
-  if (GMarkCount < KMaxMarks) GMarks[GMarkCount] = TMark{step, now.QuadPart};
-  ++GMarkCount;
+  if (gMarkCount < kMaxMarks) gMarks[gMarkCount] = TMark{step, now.QuadPart};
+  ++gMarkCount;
 }
