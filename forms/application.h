@@ -12,6 +12,9 @@
 class TApplication final : public TComponent, public IFormOwner {
 public:
   TApplication();
+  // The forms go while this object is whole: their windows' end still calls
+  // FormWindowDestroyed, which the base's destructor would reach too late.
+  ~TApplication() override { DestroyComponents(); }
 
   // Process-wide set-up; call first.
   void Initialize();

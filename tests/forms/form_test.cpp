@@ -169,6 +169,14 @@ TEST(FormOwns, TheFormsOwnWindowsOnly) {
   EXPECT_FALSE(form->Owns(other.ed_X->Handle()));
   EXPECT_FALSE(form->Owns(foreign));
   EXPECT_FALSE(form->Owns(foreignChild));
+  // Nor of a popup that the form's window owns, as the shell's message box
+  // or a balloon tip is: its keys are its own, not the form's dialog keys.
+  const HWND ownedPopup = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, form->Handle(), nullptr,
+                                            ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, ownedPopup);
+  ASSERT_EQ(form->Handle(), ::GetWindow(ownedPopup, GW_OWNER));
+  EXPECT_FALSE(form->Owns(ownedPopup));
+  ::DestroyWindow(ownedPopup);
   EXPECT_FALSE(form->Owns(nullptr));
   // Subclassed, the window reads as running another procedure, yet is the form's.
   gSubclassed = reinterpret_cast<WNDPROC>(
@@ -212,6 +220,87 @@ TEST(FormOwnership, AConstructorThatThrowsLeavesNothingWithItsOwner) {
   EXPECT_EQ(0u, owner.ComponentCount());
   static_cast<void>(new TProbeForm(kTestLayout, L"Tf_Test", &owner));
   EXPECT_EQ(1u, owner.ComponentCount());
+}
+
+// What a form asks of an owner that is an IFormOwner, found by a cross-cast
+// from the TComponent it is given: its window class's icons, and word of its
+// window's end. An owner that is none gives the class no icon.
+class TRecordingOwner final : public TComponent, public IFormOwner {
+public:
+  TRecordingOwner() : TComponent(nullptr, L"owner") {}
+  HICON Icon() const override { return FIcon; }
+  HICON SmallIcon() const override { return FSmallIcon; }
+  void FormWindowDestroyed(const TForm& form) override { Ended.push_back(&form); }
+
+  std::vector<const TForm*> Ended;
+
+private:
+  // Shared system icons: never destroyed.
+  HICON FIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  HICON FSmallIcon = ::LoadIconW(nullptr, IDI_INFORMATION);
+};
+
+std::wstring LayoutOfClass(const wchar_t* className) {
+  std::wstring layout = kTestLayout;
+  layout.replace(layout.find(L"Tf_Test"), 7, className);  // a class of its own: the icons are the class's
+  return layout;
+}
+
+TEST(FormOwner, TheOwnersIconsAndWordOfTheWindowsEnd) {
+  TRecordingOwner owner;
+  auto* owned = new TProbeForm(LayoutOfClass(L"Tf_Owned"), L"Tf_Owned", &owner);
+  ASSERT_NE(nullptr, owner.Icon());
+  ASSERT_NE(owner.Icon(), owner.SmallIcon());
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(owner.Icon()), ::GetClassLongPtrW(owned->Handle(), GCLP_HICON));
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(owner.SmallIcon()), ::GetClassLongPtrW(owned->Handle(), GCLP_HICONSM));
+  EXPECT_TRUE(owner.Ended.empty());
+  ::DestroyWindow(owned->Handle());
+  EXPECT_EQ(std::vector<const TForm*>{owned}, owner.Ended) << "once, for the form whose window ended";
+  delete owned;
+  EXPECT_EQ(1u, owner.Ended.size()) << "a form without a window has nothing more to tell";
+
+  TComponent plainOwner(nullptr, L"plain");
+  const auto* plain = new TProbeForm(LayoutOfClass(L"Tf_Plain"), L"Tf_Plain", &plainOwner);
+  EXPECT_EQ(0u, ::GetClassLongPtrW(plain->Handle(), GCLP_HICON));
+}
+
+// The application's rule for the end of a form's window: the main form's
+// ends the message loop, any other's does not.
+class TAppForm final : public TForm {
+public:
+  explicit TAppForm(TComponent* _Owner)
+      : TForm(_Owner, L"Tf_Test", kTestLayout,
+              {{L"b_OkClick", &InvokeHandler<TAppForm, &TAppForm::b_Click>},
+               {L"b_CancelClick", &InvokeHandler<TAppForm, &TAppForm::b_Click>}}),
+        l_X(Field<TLabel>(L"l_X")),
+        ed_X(Field<TEdit>(L"ed_X")),
+        b_Ok(Field<TButton>(L"b_Ok")),
+        b_Cancel(Field<TButton>(L"b_Cancel")) {}
+  void b_Click(TObject* /*Sender*/) {}
+  TLabel* l_X;
+  TEdit* ed_X;
+  TButton* b_Ok;
+  TButton* b_Cancel;
+};
+
+bool QuitPosted() {
+  MSG msg;
+  return ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+TEST(FormOwner, TheApplicationEndsTheLoopForItsMainFormOnly) {
+  PumpMessages();
+  ASSERT_FALSE(QuitPosted());
+  TApplication application;
+  TAppForm* mainForm = nullptr;
+  TAppForm* second = nullptr;
+  application.CreateForm(mainForm);
+  application.CreateForm(second);
+  ASSERT_EQ(mainForm, application.MainForm());
+  ::DestroyWindow(second->Handle());
+  EXPECT_FALSE(QuitPosted()) << "another form's window";
+  ::DestroyWindow(mainForm->Handle());
+  EXPECT_TRUE(QuitPosted()) << "the main form's window";
 }
 
 TEST(FormControls, AnchorsFollowResizing) {
