@@ -24,7 +24,15 @@ demo: build
 	bash scripts/with-wine.sh bash scripts/demo.sh
 
 clean:
-	rm -rf $(BUILD) $(CHECKED_BUILD) $(TRACE_BUILD)
+	rm -rf $(BUILD) $(CHECKED_BUILD) $(TRACE_BUILD) $(CLANG_BUILD)
+
+# The whole suite in a build folder and Wine prefix of its own: $(1) the
+# preset, $(2) its folder.
+define suite_in
+	@if [ ! -f $(2)/CMakeCache.txt ]; then cmake --preset $(1); fi
+	VARNEL_BUILD_DIR=$(CURDIR)/$(2) bash scripts/with-wine.sh \
+	  --meanwhile 'cmake --build --preset $(1) --parallel' ctest --preset $(1)
+endef
 
 # The checked build: Debug, with libstdc++'s assertions and GCC's trapping
 # undefined-behaviour checks, in a folder and Wine prefix of its own; its own
@@ -32,9 +40,25 @@ clean:
 CHECKED_BUILD := build-checked
 .PHONY: test-checked
 test-checked: setup
-	@if [ ! -f $(CHECKED_BUILD)/CMakeCache.txt ]; then cmake --preset checked; fi
-	VARNEL_BUILD_DIR=$(CURDIR)/$(CHECKED_BUILD) bash scripts/with-wine.sh \
-	  --meanwhile 'cmake --build --preset checked --parallel' ctest --preset checked
+	$(call suite_in,checked,$(CHECKED_BUILD))
+
+# The same suite built by clang and lld instead of GCC (preset `clang`), in
+# a folder and Wine prefix of its own; its own Varnel.exe runs the
+# end-to-end tests. The exe that ships stays GCC's.
+CLANG_BUILD := build-clang
+.PHONY: test-clang
+test-clang: setup
+	$(call suite_in,clang,$(CLANG_BUILD))
+
+# The test kit for Windows itself: build/varnel-tests-VERSION.zip, with the
+# exe that ships; test-kit-wine unpacks it into a fresh Wine prefix and runs
+# it there as a Windows user would.
+.PHONY: test-kit test-kit-wine
+test-kit: build
+	cmake --build --preset $(PRESET) --target test_kit kit_planted_failure
+
+test-kit-wine: test-kit
+	bash scripts/kit-under-wine.sh $(BUILD)
 
 # Release tooling: start-up benchmark and its step-by-step breakdown, static
 # checks, the zip for users.

@@ -17,6 +17,7 @@ packages+=(
   xvfb xauth imagemagick x11-utils
   icoutils
   clang-tidy clang-format cppcheck shellcheck git
+  clang lld
   python3-pyflakes
   # diffoscope explains a difference that make repro-check finds; without its
   # long list of recommended tools, it reads the exe as bytes, and the zip

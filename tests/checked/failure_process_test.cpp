@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "built_file.h"
 #include "debugged_process.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr DWORD kEndWithin = 30000;
 
 TOutcome RunHelper(const std::wstring& operation) {
   TOutcome outcome;
-  const std::wstring commandLine = L"\"" + std::wstring(CHECKED_FAILURE_HELPER_PATH) + L"\" " + operation;
+  const std::wstring commandLine = L"\"" + BuiltFile(CHECKED_FAILURE_HELPER_PATH) + L"\" " + operation;
   outcome.Run = RunUnderDebugger(commandLine, kEndWithin, [&](const DEBUG_EVENT& event) {
     if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT) {
       const DWORD code = event.u.Exception.ExceptionRecord.ExceptionCode;

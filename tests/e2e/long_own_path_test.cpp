@@ -16,6 +16,16 @@ constexpr size_t kRenamedGrowth = 8;  // "-Renamed"
 
 std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
 
+// Whether the file has a short name, which Windows can be set not to make
+// for new files: the short form's last name differs from the long one.
+bool HasShortName(const std::wstring& path) {
+  std::wstring shortForm(32768, L'\0');
+  const DWORD n = ::GetShortPathNameW((L"\\\\?\\" + path).c_str(), shortForm.data(), 32768);
+  if (n == 0 || n >= 32768) return false;
+  shortForm.resize(n);
+  return FileNameOf(shortForm) != FileNameOf(path);
+}
+
 TEST(LongOwnPath, WineStartsNoExeFromAPathOf260UnitsOrMore) {
   // Checks the premise of the seam above: if this ever fails, Varnel can be
   // started from a longer path and tested end to end there.
@@ -58,6 +68,8 @@ TEST(LongOwnPath, TargetsOf259To267UnitsAreFoundAndLaunched) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TVarnelRig rig(TOwnPathLength{c.ownLength}, true);
+    if (c.shortForm && !HasShortName(rig.TargetPath()))
+      GTEST_SKIP() << "this volume keeps no short names: a target of 260 units or more has no path the shell takes";
     ASSERT_EQ(c.ownLength, rig.ExePath().size());
     ASSERT_EQ(c.ownLength + kRenamedGrowth, rig.TargetPath().size());
     ASSERT_TRUE(rig.StartQuoted(L"/deep path"));

@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "built_file.h"
 #include "keymap_sync.h"
 #include "record_format.h"
 
@@ -18,25 +19,13 @@
 namespace e2e {
 namespace {
 
-// The build hands us the Windows paths of its files (varnel_target_path), in
-// UTF-8 and with forward slashes; the file API documents only backslashes
-// once a path takes the \\?\ prefix.
-std::wstring WindowsPathOfBuiltFile(const char* builtPath) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, builtPath, -1, nullptr, 0);
-  std::wstring path(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, builtPath, -1, path.data(), n);
-  path.resize(path.size() - 1);
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-  return path;
-}
-
 const std::wstring& ProgramPath() {
-  static const std::wstring path = WindowsPathOfBuiltFile(VARNEL_E2E_PROGRAM);
+  static const std::wstring path = BuiltFile(VARNEL_E2E_PROGRAM);
   return path;
 }
 
 const std::wstring& RecorderPath() {
-  static const std::wstring path = WindowsPathOfBuiltFile(VARNEL_E2E_RECORDER);
+  static const std::wstring path = BuiltFile(VARNEL_E2E_RECORDER);
   return path;
 }
 
@@ -214,7 +203,7 @@ void TVarnelRig::MakeFolders() {
 }
 
 void TVarnelRig::PlaceFiles(const std::wstring& exeName, bool withTarget, const char* hostProgram) {
-  const std::wstring program = hostProgram ? WindowsPathOfBuiltFile(hostProgram) : ProgramPath();
+  const std::wstring program = hostProgram ? BuiltFile(hostProgram) : ProgramPath();
   FExePath = FFolder + exeName;
   const size_t dot = exeName.rfind(L'.');
   const std::wstring targetName = dot == std::wstring::npos
@@ -776,12 +765,7 @@ int DpiOf(HWND w) {
 
 int Scaled(int design, int dpi) { return ::MulDiv(design, dpi, 96); }
 
-std::wstring PathOfBuiltFile(const char* builtPath) { return WindowsPathOfBuiltFile(builtPath); }
-
-bool RunningUnderWine() {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
+std::wstring PathOfBuiltFile(const char* builtPath) { return BuiltFile(builtPath); }
 
 bool IsDefaultButton(HWND button) {
   return (static_cast<DWORD>(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "under_wine.h"
 #include "unique_handle.h"
 #include "user_registry.h"
 
@@ -74,7 +75,8 @@ class TVarnelRig {
 public:
   // exeName: the file name Varnel is copied under; withTarget: whether the
   // stand-in is put beside it under the renamed name; hostProgram: another
-  // build to copy instead of Varnel.exe (by the path the build gives for it).
+  // build to copy instead of Varnel.exe (by the path the build gives for it,
+  // see PathOfBuiltFile).
   TVarnelRig(const std::wstring& exeName, bool withTarget, const char* hostProgram = nullptr);
   TVarnelRig(TOwnPathLength ownPath, bool withTarget);
   ~TVarnelRig();
@@ -231,12 +233,8 @@ TSplitCommandLine SplitProgramToken(const std::wstring& commandLine);
 
 bool SamePath(const std::wstring& a, const std::wstring& b);
 
-// A file the build made, by the path the build gives for it, which is already
-// the path this process sees (on drive Z: under Wine).
+// A file the build made, by the path the build gives for it, from the folder
+// of this test program (see built_file.h).
 std::wstring PathOfBuiltFile(const char* builtPath);
-
-// Whether this process runs under Wine, which exports wine_get_version from
-// its ntdll; for cases that only Wine's behaviour makes possible.
-bool RunningUnderWine();
 
 }  // namespace e2e

@@ -17,6 +17,7 @@
 #include "gdi_handles.h"
 #include "probe_form.h"
 #include "ui_libraries.h"
+#include "under_wine.h"
 #include "user_registry.h"
 
 namespace {
@@ -243,7 +244,10 @@ TEST(FormDpi, WithoutNonClientScalingTheFormStillBuilds_ForcedNullSeam) {
 
 TEST(FormDpi, SystemDpiWhenNeitherPerMonitorStepAnswers) {
   // Wine reads LogPixels when a process starts: a child at 120 DPI, where a
-  // form laid out at 96 instead of the system DPI is seen.
+  // form laid out at 96 instead of the system DPI is seen. Windows reads it
+  // only at the next sign-in, so there the value would change the user's
+  // own DPI and not the child's.
+  if (!RunningUnderWine()) GTEST_SKIP() << "needs Wine: only Wine takes a changed LogPixels at the next process start";
   const TUserRegistryDword logPixels(L"Control Panel\\Desktop", L"LogPixels", 120);
   const std::string child = "FormDpiAt120.SystemDpiIsTheLastStep";
   const TChildRun run = RunTestInChild(child, L"system-dpi-120");

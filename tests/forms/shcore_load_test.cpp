@@ -3,16 +3,21 @@
 // from the system folder even when a DLL of its name lies on the search path.
 // Each case needs a process that has not loaded shcore yet, so it runs in a
 // child. Wine prefers its builtin DLLs; a per-program override, native first,
-// makes the planted one eligible, which the control case shows.
+// makes the planted one eligible, which the control case shows. Windows
+// needs none, but where shcore.dll is one of its known DLLs no copy
+// elsewhere is ever loaded by name, and the case shows nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "built_file.h"
 #include "child_process.h"
 #include "dyn_api.h"
 #include "gdi_handles.h"
 #include "probe_form.h"
 #include "ui_libraries.h"
+#include "under_wine.h"
 #include "user_registry.h"
 
 namespace {
@@ -22,22 +27,45 @@ using probe::TProbeForm;
 
 constexpr UINT kPlantedDpi = 168;  // what planted_shcore.cpp answers
 
-std::wstring PlantedFolder() {
-  const std::string path = FORMS_PLANTED_SHCORE_DIR;
-  std::wstring folder(path.begin(), path.end());
-  for (wchar_t& c : folder)
-    if (c == L'/') c = L'\\';
-  return folder;
-}
+std::wstring PlantedFolder() { return BuiltFile(FORMS_PLANTED_SHCORE_DIR); }
 
 int SystemDpi() {
   const TWindowDC screen(nullptr);
   return ::GetDeviceCaps(screen.Get(), LOGPIXELSX);
 }
 
+// Whether the system maps this DLL from its own section for a load by name,
+// wherever the search would find another: it is among the KnownDLLs.
+bool KnownDll(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  bool known = false;
+  for (DWORD i = 0; !known; ++i) {
+    wchar_t valueName[256];
+    DWORD nameLength = 256;
+    wchar_t data[MAX_PATH] = {};
+    DWORD type = 0;
+    DWORD bytes = sizeof data - sizeof(wchar_t);
+    const LSTATUS status = ::RegEnumValueW(key, i, valueName, &nameLength, nullptr, &type,
+                                           reinterpret_cast<BYTE*>(data), &bytes);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status == ERROR_SUCCESS && type == REG_SZ) known = SameText(data, name);
+  }
+  ::RegCloseKey(key);
+  return known;
+}
+
 TEST(ShcoreLoad, LateAndFromTheSystemFolderOnly) {
-  const TUserRegistryString nativeFirst(L"Software\\Wine\\AppDefaults\\forms_tests.exe\\DllOverrides", L"shcore",
-                                        L"native,builtin");
+  if (::GetFileAttributesW((SystemFolder() + L"\\shcore.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "the system folder has no shcore.dll, as on Windows 7";
+  if (KnownDll(L"shcore.dll")) GTEST_SKIP() << "shcore.dll is a known DLL here: no other copy is loaded by its name";
+  std::unique_ptr<TUserRegistryString> nativeFirst;
+  if (RunningUnderWine()) {
+    nativeFirst = std::make_unique<TUserRegistryString>(L"Software\\Wine\\AppDefaults\\forms_tests.exe\\DllOverrides",
+                                                        L"shcore", L"native,builtin");
+  }
   struct TCase {
     const char* test;
     const wchar_t* role;

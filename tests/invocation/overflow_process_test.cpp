@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "built_file.h"
 #include "debugged_process.h"
 
 namespace {
@@ -31,7 +32,7 @@ enum class TContinuedBy { Nobody, Debugger, VectoredHandler };
 // Runs the helper with one operation and follows it until it ends.
 TOutcome RunHelper(const std::wstring& operation, TContinuedBy continuedBy) {
   TOutcome outcome;
-  const std::wstring commandLine = L"\"" + std::wstring(OVERFLOW_HELPER_PATH) + L"\" " + operation +
+  const std::wstring commandLine = L"\"" + BuiltFile(OVERFLOW_HELPER_PATH) + L"\" " + operation +
                                    (continuedBy == TContinuedBy::VectoredHandler ? L" vectored-continue" : L"");
   outcome.Run = RunUnderDebugger(commandLine, 30000, [&](const DEBUG_EVENT& event) {
     if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) outcome.Returned = true;
