@@ -172,6 +172,20 @@ TText StartCaption(const wchar_t* renamed) {
   return caption;
 }
 
+// The own path's long form, which names the target as Varnel's must be
+// named: a caller may start the program by its 8.3 path, which is then what
+// GetModuleFileNameW reports. The path as reported where there is none.
+TText LongPath(TText own, std::size_t& length) {
+  if (!own) return own;
+  const std::size_t room = (length < MAX_PATH ? MAX_PATH : length) + 1;
+  TText path = NewText(room);
+  if (!path) return own;
+  const DWORD got = ::GetLongPathNameW(own.Get(), path.Get(), static_cast<DWORD>(room));
+  if (got == 0 || got >= room) return own;
+  length = got;
+  return path;
+}
+
 bool FileExists(const wchar_t* path) {
   const DWORD attributes = ::GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -210,7 +224,7 @@ bool CreateChildren(TBaselineWindow& window) {
   ::SetWindowPos(window.Handle, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   std::size_t ownLength = 0;
-  const TText own = OwnPath(ownLength);
+  const TText own = LongPath(OwnPath(ownLength), ownLength);
   if (!own) return false;
   window.ExeRenamed = RenamedPath(own.Get(), ownLength);
   if (!window.ExeRenamed) return false;

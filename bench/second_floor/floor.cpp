@@ -19,10 +19,11 @@
 // Build: see README.md beside this file.
 //
 // This copy (bench/second_floor/floor.cpp) differs from the one in
-// ../shared/floor in the two things the window needs and that one lacks:
+// ../shared/floor in the three things the window needs and that one lacks:
 // the field gets its text after it was made, empty, in its font, as Varnel's
-// layout makes it and its constructor fills it; and COM is initialised
-// before the first ShellExecuteW. docs/performance.md says why. It is laid
+// layout makes it and its constructor fills it; the target is named from the
+// own path's long form; and COM is initialised before the first
+// ShellExecuteW. docs/performance.md says why. It is laid
 // out in the tree's format (.clang-format), which moved some lines.
 
 #ifndef UNICODE
@@ -153,6 +154,14 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
   // Own path, the renamed target beside it, and whether that exists.
   wchar_t own[MAX_PATH];
   DWORD ownLen = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  // The target is named from the own path's long form, as the window's must
+  // be: a caller may start the program by its 8.3 path, which is then reported.
+  wchar_t longOwn[MAX_PATH];
+  const DWORD longLen = GetLongPathNameW(own, longOwn, MAX_PATH);
+  if (longLen > 0 && longLen < MAX_PATH) {
+    for (DWORD i = 0; i <= longLen; ++i) own[i] = longOwn[i];
+    ownLen = longLen;
+  }
   DWORD nameAt = 0, dotAt = ownLen;
   for (DWORD i = 0; i < ownLen; ++i)
     // cppcheck-suppress uninitvar ; GetModuleFileNameW filled it
