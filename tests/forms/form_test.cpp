@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -584,26 +585,48 @@ LRESULT CALLBACK CountingSelections(HWND window, UINT message, WPARAM wParam, LP
   return ::CallWindowProcW(GEditProcedure, window, message, wParam, lParam);
 }
 
-// Its activation focuses the field and selects the whole text; Show itself
+// Whichever way the caller asks it to come up, the field has its whole text
+// selected once it has the focus: at once for a window that opens active,
+// at its activation or its restoring for one that does not. Opening active,
+// the activation inside ShowWindow focuses the field and selects; Show itself
 // then leaves the selection as it is. Made again, it had Wine's edit scroll a
 // long text once more and paint the field a second time.
 TEST(FormShow, SelectsTheFieldOnceAsItOpens) {
-  TProbeForm form(kTestLayout);
-  form.BindAll();
-  form.ed_X->SetText(L"some text");
-  const HWND field = form.ed_X->Handle();
-  GSelections = 0;
-  GEditProcedure = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingSelections)));
-  form.Show();
-  PumpMessages();
-  ::SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GEditProcedure));
-  EXPECT_EQ(field, ::GetFocus());
-  DWORD start = 1, end = 0;
-  ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  EXPECT_EQ(0u, start);
-  EXPECT_EQ(9u, end) << "the whole text is selected";
-  EXPECT_EQ(1, GSelections);
+  const struct {
+    const char* name;
+    std::optional<int> show;
+    bool opensFocused;
+  } cases[] = {
+      {"as the caller did not ask", std::nullopt, true},
+      {"normal", SW_SHOWNORMAL, true},
+      {"maximised", SW_SHOWMAXIMIZED, true},
+      {"without activation, then activated", SW_SHOWNOACTIVATE, false},
+      {"minimised, then restored", SW_SHOWMINIMIZED, false},
+      {"minimised without activation, then restored", SW_SHOWMINNOACTIVE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProbeForm form(kTestLayout);
+    form.BindAll();
+    form.ed_X->SetText(L"some text");
+    const HWND field = form.ed_X->Handle();
+    GSelections = 0;
+    GEditProcedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingSelections)));
+    form.Show(c.show);
+    PumpMessages();
+    ::SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GEditProcedure));
+    EXPECT_EQ(c.opensFocused ? 1 : 0, GSelections);
+    EXPECT_EQ(c.opensFocused, field == ::GetFocus());
+    if (::IsIconic(form.Handle())) ::ShowWindow(form.Handle(), SW_RESTORE);
+    if (::GetActiveWindow() != form.Handle()) ::SetActiveWindow(form.Handle());
+    PumpMessages();
+    ASSERT_EQ(field, ::GetFocus());
+    DWORD start = 1, end = 0;
+    ::SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0u, start);
+    EXPECT_EQ(9u, end) << "the whole text is selected";
+  }
 }
 
 // Shown minimised, as a caller may ask, the window is active, yet keys typed
