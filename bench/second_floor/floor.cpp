@@ -157,6 +157,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
   // The target is named from the own path's long form, as the window's must
   // be: a caller may start the program by its 8.3 path, which is then reported.
   wchar_t longOwn[MAX_PATH];
+  // cppcheck-suppress uninitvar ; GetModuleFileNameW filled it
   const DWORD longLen = GetLongPathNameW(own, longOwn, MAX_PATH);
   if (longLen > 0 && longLen < MAX_PATH) {
     for (DWORD i = 0; i <= longLen; ++i) own[i] = longOwn[i];
