@@ -26,8 +26,11 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
 string(APPEND CMAKE_CXX_FLAGS_INIT " -D__GXX_TYPEINFO_EQUALITY_INLINE=0")
 # GCC's -posix driver links the POSIX threads library, which libstdc++'s
 # std::mutex and std::thread are built on; clang's driver does not. lld
-# searches every archive whatever its place on the command line.
-set(_varnel_link " -fuse-ld=lld -B${_varnel_gcc_dir} -L${_varnel_gcc_dir} -lpthread")
+# searches every archive whatever its place on the command line. lld
+# reserves 1 MiB for the main thread's stack and every thread started with
+# the default, GNU ld 2 MiB: the programs get GNU ld's, as the shipped exe
+# has it.
+set(_varnel_link " -fuse-ld=lld -B${_varnel_gcc_dir} -L${_varnel_gcc_dir} -lpthread -Wl,--stack,2097152")
 string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT "${_varnel_link}")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT "${_varnel_link}")
 string(APPEND CMAKE_MODULE_LINKER_FLAGS_INIT "${_varnel_link}")

@@ -7,7 +7,9 @@
 # planted program (one test passes, one skips, one fails, one crashes) must
 # name the two failures and the skip's reason, close with "1 passed, 2
 # failed" and exit with non-zero. Both unpack into a folder whose name has
-# a blank and parentheses, as a second download of the zip gets.
+# a blank and parentheses, as a second download of the zip gets, and "&",
+# "!" and letters that the ANSI code page lacks; the planted one runs with
+# another find ahead of the system's on PATH, as Git's or Cygwin's can be.
 #   scripts/kit-under-wine.sh [BUILD]   (BUILD: the build folder, build/)
 set -euo pipefail
 
@@ -37,7 +39,7 @@ downloads=$WINEPREFIX/drive_c/users/$(id -un)/Downloads
 
 # Unpacks the kit into a fresh folder and runs it there; the runner's output
 # goes to OUT and its exit status to the variable `status`.
-run_kit() { # FOLDER OUT [PLANT]
+run_kit() { # FOLDER OUT [PLANT] (WINEPATH: folders ahead of PATH)
   local folder=$downloads/$1 out=$2
   mkdir -p "$folder"
   (cd "$folder" && cmake -E tar xf "$zip")
@@ -53,7 +55,7 @@ run_kit() { # FOLDER OUT [PLANT]
 closing() { grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1; }
 
 started=$(date +%s)
-run_kit 'kit (1)' "$work/kit.txt"
+run_kit 'kit (1) & Ωж!' "$work/kit.txt"
 seconds=$(($(date +%s) - started))
 sed 's/^/  /' "$work/kit.txt"
 echo "kit-under-wine: $(closing "$work/kit.txt") in ${seconds} s, exit status $status"
@@ -64,7 +66,12 @@ if [ "$status" -ne 0 ] || ! closing "$work/kit.txt" | grep -qE ' 0 failed$' ||
   ok=false
 fi
 
-run_kit 'planted (1)' "$work/planted.txt" "$planted"
+# A find that finds everything and says nothing: a runner that takes it
+# for the system's counts every test as skipped.
+decoy="$downloads/other tools"
+mkdir -p "$decoy"
+printf '@exit /b 0\r\n' >"$decoy/find.cmd"
+WINEPATH=$(winepath -w "$decoy") run_kit 'planted (1) & Ωж!' "$work/planted.txt" "$planted"
 sed 's/^/  /' "$work/planted.txt"
 echo "kit-under-wine: with the planted program: $(closing "$work/planted.txt"), exit status $status"
 if [ "$status" -eq 0 ] || [ "$(closing "$work/planted.txt")" != "1 passed, 2 failed" ] ||

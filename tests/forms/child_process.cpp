@@ -87,10 +87,21 @@ TChildRun RunTestInChild(const std::string& testName, const std::wstring& role) 
   return run;
 }
 
+std::wstring LoaderSystemFolder(const std::wstring& wow64Folder, const std::wstring& systemFolder) {
+  return wow64Folder.empty() ? systemFolder : wow64Folder;
+}
+
 std::wstring SystemFolder() {
   wchar_t path[MAX_PATH + 1] = {};
   const UINT length = ::GetSystemDirectoryW(path, MAX_PATH + 1);
-  return std::wstring(path, length <= MAX_PATH ? length : 0);
+  wchar_t wow64[MAX_PATH + 1] = {};
+  UINT wow64Length = 0;
+  BOOL underWow64 = FALSE;
+  if (::IsWow64Process(::GetCurrentProcess(), &underWow64) && underWow64) {
+    wow64Length = ::GetSystemWow64DirectoryW(wow64, MAX_PATH + 1);
+  }
+  return LoaderSystemFolder(std::wstring(wow64, wow64Length <= MAX_PATH ? wow64Length : 0),
+                            std::wstring(path, length <= MAX_PATH ? length : 0));
 }
 
 std::wstring FolderOf(HMODULE module) {

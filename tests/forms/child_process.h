@@ -20,7 +20,14 @@ struct TChildRun {
 // set, and waits for it.
 TChildRun RunTestInChild(const std::string& testName, const std::wstring& role);
 
-// The folder of the system's own DLLs, and the folder a module was loaded from.
+// The folder of the system's own DLLs as the loader names them, and the
+// folder a module was loaded from. A 32-bit process under WOW64 maps them
+// from the WOW64 folder (SysWOW64), and its modules are named there;
+// GetSystemDirectoryW names System32, which only the file system's
+// redirection takes there.
 std::wstring SystemFolder();
+// The choice, given what GetSystemWow64DirectoryW answered under WOW64 (""
+// elsewhere) and what GetSystemDirectoryW answered.
+std::wstring LoaderSystemFolder(const std::wstring& wow64Folder, const std::wstring& systemFolder);
 std::wstring FolderOf(HMODULE module);
 bool SameText(const std::wstring& a, const std::wstring& b);

@@ -106,3 +106,15 @@ TEST(LoadSystemLibrary, PassesOverADllOutsideTheSystemFolder) {
 }
 
 }  // namespace
+
+// The folder that the checks above and the shcore cases compare a module's
+// folder with. Under WOW64, on every 64-bit Windows, the loader names the
+// system's DLLs in the WOW64 folder; Wine's 32-bit prefix has no WOW64.
+TEST(SystemFolder, TheWow64FolderUnderWow64_Seam) {
+  const std::wstring wow64 = L"C:\\Windows\\SysWOW64";
+  const std::wstring system = L"C:\\Windows\\system32";
+  EXPECT_EQ(wow64, LoaderSystemFolder(wow64, system));
+  EXPECT_EQ(system, LoaderSystemFolder(L"", system));
+  EXPECT_TRUE(SameText(SystemFolder(), FolderOf(::GetModuleHandleW(L"kernel32.dll"))))
+      << testing::PrintToString(FolderOf(::GetModuleHandleW(L"kernel32.dll")));
+}

@@ -1,7 +1,8 @@
 @echo off
 rem Runs the test kit: every test program that tests\programs.txt names, each
 rem test in a process of its own, as CTest runs them in the build. Needs
-rem nothing but cmd and find, which every Windows since 7 has. What each test
+rem nothing but cmd and find, which every Windows since 7 has; find is the
+rem system's own, as a folder on PATH may hold another (Git's or Cygwin's). What each test
 rem printed, and GoogleTest's XML report of it, go to the folder "results"
 rem beside this file; a run first empties it. Prints a line for each test that
 rem failed or skipped, closes with the counts, and exits with 0 only if no
@@ -12,6 +13,7 @@ rem windows of their own.
 setlocal EnableExtensions DisableDelayedExpansion
 rem pushd, not cd: from a network share it maps a drive letter.
 pushd "%~dp0"
+set "find=%SystemRoot%\System32\find.exe"
 set "results=%~dp0results"
 if exist "%results%\" rd /s /q "%results%"
 md "%results%"
@@ -40,6 +42,10 @@ set "filter=%~2"
 set "name=%~n1"
 set "suite="
 md "%results%\%name%"
+rem GoogleTest reads its arguments in the ANSI code page, which may lack a
+rem letter of the kit's folder: it is given the short form of its report's
+rem folder, which has none such where the volume keeps short names.
+for %%F in ("%results%\%name%") do set "reports=%%~sF"
 echo %name%
 "%exe%" --gtest_list_tests "--gtest_filter=%filter%" >"%results%\%name%\list.txt" 2>&1
 if %errorlevel% neq 0 goto :unlisted
@@ -70,12 +76,12 @@ set "test=%~1"
 set "file=%test:/=-%"
 set "out=%results%\%name%\%file%"
 rem A crash ends it with a negative code, which "if errorlevel 1" would miss.
-"%exe%" "--gtest_filter=%test%" "--gtest_output=xml:%out%.xml" >"%out%.txt" 2>&1
+"%exe%" "--gtest_filter=%test%" "--gtest_output=xml:%reports%\%file%.xml" >"%out%.txt" 2>&1
 if %errorlevel% neq 0 goto :failed
 if not exist "%out%.xml" goto :failed
-find "<testcase " <"%out%.xml" >nul
+"%find%" "<testcase " <"%out%.xml" >nul
 if errorlevel 1 goto :failed
-find "<skipped " <"%out%.xml" >nul
+"%find%" "<skipped " <"%out%.xml" >nul
 if not errorlevel 1 goto :skipped
 set /a passed+=1
 goto :eof
@@ -87,8 +93,10 @@ goto :eof
 
 rem The reason is the message of GTEST_SKIP, which the report keeps after the
 rem place it was given at; its last line is shown, up to a closing bracket.
+rem The command's first character is not a quote, which cmd /c would strip
+rem together with the last.
 :skipped
 set /a skipped+=1
-for /f "usebackq tokens=1 delims=]" %%M in (`find "]]></skipped>" ^<"%out%.xml"`) do echo skipped  %test%: %%M& goto :eof
+for /f "usebackq tokens=1 delims=]" %%M in (`%find% "]]></skipped>" ^<"%out%.xml"`) do echo skipped  %test%: %%M& goto :eof
 echo skipped  %test%
 goto :eof

@@ -40,6 +40,9 @@ TEST_F(PeHeaders, ThirtyTwoBitWindowsGuiProgram) {
       {"MinorSubsystemVersion", Pe->OptionalHeader().MinorSubsystemVersion, 1},
       {"MajorOperatingSystemVersion", Pe->OptionalHeader().MajorOperatingSystemVersion, 6},
       {"MinorOperatingSystemVersion", Pe->OptionalHeader().MinorOperatingSystemVersion, 1},
+      // The stack of the main thread and of every thread started with the
+      // default size: GNU ld's 2 MiB, whichever linker made the exe.
+      {"SizeOfStackReserve", Pe->OptionalHeader().SizeOfStackReserve, 2u << 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
