@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "application.h"
 #include "launch_path.h"
 #include "passed_commandline.h"
@@ -20,7 +22,7 @@ Tf_Varnel::Tf_Varnel(TComponent* _Owner)
       b_Start(Field<TButton>(L"b_Start")),
       b_exit(Field<TButton>(L"b_exit")) {
   STARTUP_MARK("Tf_Varnel: fields bound");
-  const std::wstring rawCommandLine = ::GetCommandLineW();
+  const std::wstring_view rawCommandLine = ::GetCommandLineW();
   const std::wstring ownPath = Application->ExeName();
   // The field is cut against the own path as it is reported, which is the
   // form the caller wrote; the renamed program is named from its long form,

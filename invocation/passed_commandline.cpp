@@ -5,7 +5,7 @@
 #include "checked.h"
 #include "path_split.h"
 
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
+bool StartsWithIgnoringCase(std::wstring_view text, const std::wstring& prefix) {
   if (text.size() < prefix.size()) return false;
   const int length = CheckedToInt(prefix.size());
   // Both sides get the prefix's length, so only that many units of the text count.
@@ -13,12 +13,12 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
          CSTR_EQUAL;
 }
 
-std::wstring TrimControlAndBlank(const std::wstring& text, std::wstring::size_type from) {
-  std::wstring::size_type first = from < text.size() ? from : text.size();
-  std::wstring::size_type last = text.size();
+std::wstring TrimControlAndBlank(std::wstring_view text, std::wstring_view::size_type from) {
+  std::wstring_view::size_type first = from < text.size() ? from : text.size();
+  std::wstring_view::size_type last = text.size();
   while (first < last && text[first] < 33) ++first;
   while (last > first && text[last - 1] < 33) --last;
-  return text.substr(first, last - first);
+  return std::wstring(text.data() + first, last - first);
 }
 
 namespace {
@@ -34,7 +34,7 @@ std::wstring Quoted(const std::wstring& s) {
 
 }  // namespace
 
-std::wstring GetPassedCommandline(const std::wstring& RawCommandLine, const std::wstring& OwnPath) {
+std::wstring GetPassedCommandline(std::wstring_view RawCommandLine, const std::wstring& OwnPath) {
   const std::wstring ownName = SplitPath(OwnPath).FileName;
   // The order matters: the full path is tried before the bare name, bare before quoted.
   const std::wstring variants[] = {OwnPath, Quoted(OwnPath), ownName, Quoted(ownName)};
