@@ -4,9 +4,9 @@
 # run-tests.cmd` from that folder, on one display. It passes when every test
 # passed or skipped, the runner's closing line says "N passed, 0 failed" and
 # it exited with 0. Then the runner itself: the kit's runner with only a
-# planted program (one test passes, one skips, one fails, one crashes) must
-# name the two failures and the skip's reason, close with "1 passed, 2
-# failed" and exit with non-zero. Both unpack into a folder whose name has
+# planted program (one test passes, one skips, one fails, one crashes, one
+# never ends, under a time limit of 5 s) must name the three failures and the
+# skip's reason, close with "1 passed, 3 failed" and exit with non-zero. Both unpack into a folder whose name has
 # a blank and parentheses, as a second download of the zip gets, and "&",
 # "!" and letters that the ANSI code page lacks; the planted one runs with
 # another find ahead of the system's on PATH, as Git's or Cygwin's can be.
@@ -39,8 +39,11 @@ downloads=$WINEPREFIX/drive_c/users/$(id -un)/Downloads
 
 # Unpacks the kit into a fresh folder and runs it there; the runner's output
 # goes to OUT and its exit status to the variable `status`.
+# A runner that never returns (a time limit that did not work) fails the run
+# after an hour for the kit, after two minutes for the planted program.
 run_kit() { # FOLDER OUT [PLANT] (WINEPATH: folders ahead of PATH)
-  local folder=$downloads/$1 out=$2
+  local folder=$downloads/$1 out=$2 limit=3600
+  [ -n "${3:-}" ] && limit=120
   mkdir -p "$folder"
   (cd "$folder" && cmake -E tar xf "$zip")
   if [ -n "${3:-}" ]; then
@@ -48,7 +51,7 @@ run_kit() { # FOLDER OUT [PLANT] (WINEPATH: folders ahead of PATH)
     printf 'tests\\%s *\r\n' "$(basename "$3")" >"$folder/$name/tests/programs.txt"
   fi
   status=0
-  (cd "$folder/$name" && wine cmd /c run-tests.cmd) >"$out" 2>&1 || status=$?
+  (cd "$folder/$name" && timeout "$limit" wine cmd /c run-tests.cmd) >"$out" 2>&1 || status=$?
   tr -d '\r' <"$out" >"$out.lf" && mv "$out.lf" "$out"
 }
 
@@ -71,12 +74,13 @@ fi
 decoy="$downloads/other tools"
 mkdir -p "$decoy"
 printf '@exit /b 0\r\n' >"$decoy/find.cmd"
-WINEPATH=$(winepath -w "$decoy") run_kit 'planted (1) & Ωж!' "$work/planted.txt" "$planted"
+VARNEL_TEST_TIME_LIMIT=5 WINEPATH=$(winepath -w "$decoy") run_kit 'planted (1) & Ωж!' "$work/planted.txt" "$planted"
 sed 's/^/  /' "$work/planted.txt"
 echo "kit-under-wine: with the planted program: $(closing "$work/planted.txt"), exit status $status"
-if [ "$status" -eq 0 ] || [ "$(closing "$work/planted.txt")" != "1 passed, 2 failed" ] ||
+if [ "$status" -eq 0 ] || [ "$(closing "$work/planted.txt")" != "1 passed, 3 failed" ] ||
    ! grep -q '^FAILED   Planted.Fails, ' "$work/planted.txt" ||
    ! grep -q '^FAILED   Planted.Crashes, ' "$work/planted.txt" ||
+   ! grep -q '^FAILED   Planted.Hangs, ' "$work/planted.txt" ||
    ! grep -q '^skipped  Planted.Skips: planted skip$' "$work/planted.txt" ||
    grep -q 'Planted.Passes' "$work/planted.txt"; then
   echo "kit-under-wine: the runner did not report the planted program right" >&2

@@ -15,6 +15,9 @@ rem pushd, not cd: from a network share it maps a drive letter.
 pushd "%~dp0"
 set "find=%SystemRoot%\System32\find.exe"
 set "results=%~dp0results"
+rem A test still running after this many seconds is ended and counts as a
+rem failure, as CTest ends one in the build; a caller may set another limit.
+if not defined VARNEL_TEST_TIME_LIMIT set "VARNEL_TEST_TIME_LIMIT=300"
 if exist "%results%\" rd /s /q "%results%"
 md "%results%"
 if not exist "%results%\" goto :no_results

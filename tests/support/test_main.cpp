@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "unique_handle.h"
 
 namespace {
@@ -62,6 +65,23 @@ void AwaitThreadsStartedHere() {
   }
 }
 
+// A test that never ends would hold a run of the kit on Windows for good,
+// where nothing like CTest's timeout watches it. With
+// VARNEL_TEST_TIME_LIMIT set to a number of seconds, a program still
+// running after that long says so and ends as a failure.
+DWORD TimeLimit() {
+  wchar_t value[16];
+  const DWORD length = ::GetEnvironmentVariableW(L"VARNEL_TEST_TIME_LIMIT", value, 16);
+  if (length == 0 || length >= 16) return INFINITE;
+  wchar_t* end = nullptr;
+  const unsigned long seconds = std::wcstoul(value, &end, 10);
+  if (end == value || *end != L'\0' || seconds == 0 || seconds > 86400) return INFINITE;
+  return static_cast<DWORD>(seconds * 1000);
+}
+
+// timeout(1)'s code for a command it ended.
+constexpr UINT kTimedOut = 124;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +91,15 @@ int main(int argc, char** argv) {
     RunTests(&run);
     return run.result;
   }
-  ::WaitForSingleObject(tests.Get(), INFINITE);
+  const DWORD limit = TimeLimit();
+  if (::WaitForSingleObject(tests.Get(), limit) == WAIT_TIMEOUT) {
+    std::fprintf(stderr, "still running after VARNEL_TEST_TIME_LIMIT, %lu s: ended as a failure\n",
+                 static_cast<unsigned long>(limit / 1000));
+    std::fflush(stderr);
+    // Not ExitProcess: the test's thread may hold a lock that exit's
+    // clean-up waits for.
+    ::TerminateProcess(::GetCurrentProcess(), kTimedOut);
+  }
   AwaitThreadsStartedHere();
   return run.result;
 }
