@@ -36,6 +36,15 @@ fi
 work=$2 zip=$3 planted=$4
 name=$(basename "$zip" .zip)
 downloads=$WINEPREFIX/drive_c/users/$(id -un)/Downloads
+# Wine links the user's Downloads to the XDG folder or else to $HOME: the
+# kit would land in the developer's own home, kept from run to run and shared
+# by every worktree's run at once. In this prefix it is a folder of its own.
+if [ -L "$downloads" ]; then rm -f "$downloads"; fi
+mkdir -p "$downloads"
+case $(cd "$downloads" && pwd -P) in
+  "$(cd "$WINEPREFIX" && pwd -P)"/*) ;;
+  *) echo "kit-under-wine: $downloads lies outside the prefix" >&2; exit 2 ;;
+esac
 
 # Unpacks the kit into a fresh folder and runs it there; the runner's output
 # goes to OUT and its exit status to the variable `status`.
