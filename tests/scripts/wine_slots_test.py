@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The slots that scripts/with-wine.sh makes, as it names them to CTest (the
-resource spec file in VARNEL_WINE_SLOT_SPEC) and to scripts/wine-in-slot.sh
+file of resources in VARNEL_WINE_SLOT_SPEC) and to scripts/wine-in-slot.sh
 (VARNEL_WINE_SLOT_<n>_DISPLAY and _PREFIX): each slot offered to one test at
 a time, each with a display and a prefix of its own. With a slot offered
 twice, CTest runs two tests in it whenever its parallel level passes the
@@ -23,7 +23,7 @@ STAND_INS = {
     "wineserver": "exit 0\n",
     "wine": "exit 0\n",
     # The command under with-wine.sh, as `ctest` or as any other command.
-    "ctest": 'cp "$VARNEL_WINE_SLOT_SPEC" "$OUT/spec.json"\nenv >"$OUT/env"\n',
+    "ctest": 'cp "$VARNEL_WINE_SLOT_SPEC" "$OUT/slots.json"\nenv >"$OUT/env"\n',
 }
 
 
@@ -41,18 +41,18 @@ class Slots(unittest.TestCase):
         shutil.copy(os.path.join(self.bin, "ctest"), os.path.join(self.bin, "other-command"))
 
     def run_under(self, command, environment):
-        """The spec file and the environment that the command was given."""
+        """The file of slots and the environment that the command was given."""
         out = tempfile.mkdtemp(dir=self.dir)
         env = {"PATH": self.bin + os.pathsep + "/usr/bin:/bin", "OUT": out,
                "VARNEL_BUILD_DIR": os.path.join(out, "build"), **environment}
         run = subprocess.run(["bash", SCRIPT, os.path.join(self.bin, command)], env=env,
                              capture_output=True, text=True, timeout=120)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        with open(os.path.join(out, "spec.json")) as f:
-            spec = json.load(f)
+        with open(os.path.join(out, "slots.json")) as f:
+            slots = json.load(f)
         with open(os.path.join(out, "env")) as f:
             given = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
-        return spec, given
+        return slots, given
 
     def test_each_slot_offered_once_with_a_display_and_a_prefix_of_its_own(self):
         # name | command | environment | slots | CTest's parallel level, if it sets one
@@ -64,9 +64,9 @@ class Slots(unittest.TestCase):
         ]
         for name, command, environment, count, parallel in cases:
             with self.subTest(name):
-                spec, given = self.run_under(command, environment)
-                self.assertEqual(spec["version"], {"major": 1, "minor": 0})
-                (local,) = spec["local"]
+                slots, given = self.run_under(command, environment)
+                self.assertEqual(slots["version"], {"major": 1, "minor": 0})
+                (local,) = slots["local"]
                 self.assertEqual(sorted(local), ["cpu", "wine"])
                 self.assertEqual(local["wine"], [{"id": f"s{i}", "slots": 1} for i in range(count)])
                 # The host's computing tests (lint) take a core each.
