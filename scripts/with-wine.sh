@@ -176,7 +176,9 @@ for ((i = 0; i < slots; i++)); do
   ) &
   warm+=($!)
 done
-for p in "${warm[@]}"; do wait "$p"; done
+# A slot whose server did not start ends the run, saying so: without a word,
+# the EXIT trap would end the build beside it as if it had been interrupted.
+for p in "${warm[@]}"; do wait "$p" || { echo "with-wine: a slot's wineserver did not start" >&2; exit 1; }; done
 
 # The build, waited for once the slots are ready.
 if [ -n "$build_pid" ]; then
